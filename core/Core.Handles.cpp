@@ -1,0 +1,3 @@
+#include "Core.Handles.h"
+
+void TKernelHandleTraits::Close(HANDLE Handle) noexcept { CloseHandle(Handle); }

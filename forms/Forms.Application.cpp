@@ -1,0 +1,88 @@
+#include "Forms.Application.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <vector>
+
+#include "Forms.Forms.h"
+
+namespace {
+
+struct TApplicationState {
+    bool OleInitialized = false;
+    std::wstring Title;
+    bool ShowMainForm = true;
+    bool MainFormOnTaskBar = false;
+    std::vector<std::unique_ptr<TForm>> Forms;
+};
+
+TApplicationState& State()
+{
+    static TApplicationState Instance;
+    return Instance;
+}
+
+std::wstring Widen(const char* Text)
+{
+    int Length = MultiByteToWideChar(CP_UTF8, 0, Text, -1, nullptr, 0);
+    std::wstring Result(Length > 0 ? static_cast<size_t>(Length) : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, Text, -1, Result.data(), Length);
+    Result.resize(Result.size() - 1);
+    return Result;
+}
+
+} // namespace
+
+void TApplication::InitializeModule() noexcept { State().OleInitialized = SUCCEEDED(OleInitialize(nullptr)); }
+
+void TApplication::FinalizeModule() noexcept
+{
+    // Forms go in reverse order of creation, the main form last.
+    auto& Forms = State().Forms;
+    while (!Forms.empty()) Forms.pop_back();
+    if (State().OleInitialized) OleUninitialize();
+    State().OleInitialized = false;
+}
+
+const std::wstring& TApplication::Title() noexcept { return State().Title; }
+
+void TApplication::SetTitle(const std::wstring& Value) { State().Title = Value; }
+
+bool TApplication::ShowMainForm() noexcept { return State().ShowMainForm; }
+
+void TApplication::SetShowMainForm(bool Value) noexcept { State().ShowMainForm = Value; }
+
+bool TApplication::MainFormOnTaskBar() noexcept { return State().MainFormOnTaskBar; }
+
+void TApplication::SetMainFormOnTaskBar(bool Value) noexcept { State().MainFormOnTaskBar = Value; }
+
+TForm* TApplication::MainForm() noexcept
+{
+    auto& Forms = State().Forms;
+    return Forms.empty() ? nullptr : Forms.front().get();
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> Form) { State().Forms.push_back(std::move(Form)); }
+
+int TApplication::Run() noexcept
+{
+    if (TForm* Form = MainForm(); Form && State().ShowMainForm) Form->Show();
+    MSG Msg;
+    while (GetMessageW(&Msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+    }
+    return static_cast<int>(Msg.wParam);
+}
+
+void TApplication::Terminate() noexcept { PostQuitMessage(0); }
+
+void TApplication::ShowException(const std::exception& Error) noexcept
+{
+    try {
+        MessageBoxW(nullptr, Widen(Error.what()).c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        MessageBoxW(nullptr, L"Out of memory", nullptr, MB_OK | MB_ICONSTOP);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The application object: OLE for the user-interface thread, the main form and the message loop.
+#include <exception>
+#include <memory>
+#include <string>
+
+class TForm;
+
+class TApplication {
+public:
+    TApplication() = delete;
+
+    // Module initialisation and finalisation; finalisation destroys the main form.
+    static void InitializeModule() noexcept;
+    static void FinalizeModule() noexcept;
+
+    static const std::wstring& Title() noexcept;
+    static void SetTitle(const std::wstring& Value);
+    static bool ShowMainForm() noexcept;
+    static void SetShowMainForm(bool Value) noexcept;
+    static bool MainFormOnTaskBar() noexcept;
+    static void SetMainFormOnTaskBar(bool Value) noexcept;
+
+    // The first form created becomes the main form and is owned by the application.
+    template <class TFormClass>
+    static TFormClass& CreateForm()
+    {
+        auto Form = std::make_unique<TFormClass>();
+        TFormClass& Result = *Form;
+        AdoptForm(std::move(Form));
+        return Result;
+    }
+    static TForm* MainForm() noexcept;
+
+    // Runs the message loop until Terminate; returns the code given to the quit message.
+    static int Run() noexcept;
+    static void Terminate() noexcept;
+
+    // The report of an error that nothing else caught: a message box titled with the application title.
+    static void ShowException(const std::exception& Error) noexcept;
+
+private:
+    static void AdoptForm(std::unique_ptr<TForm> Form);
+};

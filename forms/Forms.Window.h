@@ -1,0 +1,54 @@
+#pragma once
+// A window whose procedure is a member function: the object is stored with the window at
+// WM_NCCREATE and every later message is forwarded to it. No exception crosses into Windows.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "Forms.Classes.h"
+
+class TWindow : public TObject {
+public:
+    ~TWindow() override;
+
+    HWND Handle() const noexcept { return FHandle; }
+    bool HandleAllocated() const noexcept { return FHandle != nullptr; }
+
+protected:
+    struct TCreateParams {
+        std::wstring ClassName;
+        std::wstring Caption;
+        DWORD Style = 0;
+        DWORD ExStyle = 0;
+        HWND Parent = nullptr;
+    };
+
+    // Registers the class on first use and creates the window; false when Windows refuses.
+    bool CreateHandle(const TCreateParams& Params) noexcept;
+    void DestroyHandle() noexcept;
+
+    virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+private:
+    static LRESULT CALLBACK StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+    HWND FHandle = nullptr;
+};
+
+// A hidden top-level window that hands its messages to a callback. Top-level rather than
+// message-only, because message-only windows never see broadcasts such as WM_SETTINGCHANGE.
+class TUtilityWindow final : public TWindow {
+public:
+    using THandler = std::function<LRESULT(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)>;
+
+    explicit TUtilityWindow(THandler Handler);
+    ~TUtilityWindow() override;
+
+protected:
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+
+private:
+    THandler FHandler;
+};

@@ -1,0 +1,76 @@
+// Program entry: module start-up in dependency order, the single-instance guard, the main form
+// and the message loop. Modules finish in reverse order, also when start-up stops half way.
+#include <windows.h>
+
+#include <exception>
+
+#include "Core.Language.h"
+#include "Core.Startup.h"
+#include "Desktop.h"
+#include "Forms.Application.h"
+#include "MainUnit.h"
+
+namespace {
+
+constexpr int ExitSecondInstance = 3;
+// Outside the documented codes, so that a crash at start-up is not read as a task result.
+constexpr int ExitUnhandledError = 217;
+
+class TModuleScope {
+public:
+    TModuleScope(void (*Initialize)(), void (*Finalize)()) : FFinalize(Finalize) { Initialize(); }
+    ~TModuleScope()
+    {
+        if (FFinalize) FFinalize();
+    }
+    TModuleScope(const TModuleScope&) = delete;
+    TModuleScope& operator=(const TModuleScope&) = delete;
+
+private:
+    void (*FFinalize)();
+};
+
+// Brings the running instance's window forward; our own process ends either way.
+void ActivateFirstInstance() noexcept
+{
+    if (HWND Window = FindWindowW(L"TSolvaneForm", nullptr)) {
+        ShowWindowAsync(Window, SW_SHOW);
+        SetForegroundWindow(Window);
+    }
+}
+
+int RunEntry()
+{
+    // Command-line tasks run here, before the guard: they never take part in it.
+    TMutexLocker::Init(L"SolvaneMutex", false);
+    TMutexLocker::Lock();
+    if (TMutexLocker::AlreadyExists()) {
+        ActivateFirstInstance();
+        TMutexLocker::Unlock();
+        return ExitSecondInstance;
+    }
+
+    TApplication::SetShowMainForm(false);
+    TApplication::SetTitle(TLang::GetString(1));
+    TApplication::SetMainFormOnTaskBar(true);
+    TApplication::CreateForm<TSolvaneForm>();
+    TApplication::Run();
+
+    TMutexLocker::Unlock();
+    return 0;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    try {
+        TModuleScope Application(&TApplication::InitializeModule, &TApplication::FinalizeModule);
+        TModuleScope Language(&TLang::InitializeModule, nullptr);
+        TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
+        return RunEntry();
+    } catch (const std::exception& Error) {
+        TApplication::ShowException(Error);
+        return ExitUnhandledError;
+    }
+}

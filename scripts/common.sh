@@ -1,0 +1,61 @@
+# Shared by the run and test commands: the build of both executables, the headless display,
+# and the Wine prefix under the build folder. Source it; it expects ROOT to be the repository.
+BUILD=${BUILD:-$ROOT/build}
+WINE64=/usr/lib/wine/wine64
+export WINEPREFIX=$BUILD/wine
+export WINEDEBUG=${WINEDEBUG:--all}
+# No .NET or Gecko installers: nothing here needs them and they cannot be downloaded.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+build_all() {
+  local arch triple
+  for arch in x64 x86; do
+    case $arch in x64) triple=x86_64-w64-mingw32 ;; x86) triple=i686-w64-mingw32 ;; esac
+    if [ ! -f "$BUILD/$arch/build.ninja" ]; then
+      cmake -S "$ROOT" -B "$BUILD/$arch" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triple.cmake" >/dev/null
+    fi
+    cmake --build "$BUILD/$arch" -j 2
+  done
+  # One CTest tree over both builds, so resource locks hold across them.
+  printf 'subdirs("x64" "x86")\n' > "$BUILD/CTestTestfile.cmake"
+}
+
+XVFB_PID=
+start_headless_display() {
+  local n=90
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$n
+  local i
+  for i in $(seq 1 100); do
+    [ -e /tmp/.X11-unix/X$n ] && return 0
+    kill -0 $XVFB_PID 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the headless display :$n did not start" >&2
+  return 1
+}
+
+# Creates the prefix once (about half a minute), reporting Windows 10, and keeps one wineserver
+# warm for the rest of the run.
+prepare_wine() {
+  if [ ! -f "$WINEPREFIX/.solvane-ready" ]; then
+    echo "Preparing the Wine prefix in $WINEPREFIX ..."
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    timeout 600 $WINE64 wineboot -i >/dev/null 2>&1
+    timeout 120 $WINE64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.solvane-ready"
+  fi
+  wineserver -p
+  # Starts Wine's own services now, so that they do not hold the first test's output open.
+  timeout 120 $WINE64 cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+stop_wine_and_display() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds both executables and runs every test of both under Wine in one headless display.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+bash "$ROOT/scripts/install-deps.sh"
+. "$ROOT/scripts/common.sh"
+
+build_all
+start_headless_display
+trap stop_wine_and_display EXIT
+prepare_wine
+
+rc=0
+ctest --test-dir "$BUILD" -j 2 --output-on-failure --output-junit "$BUILD/test-results.xml" "$@" || rc=$?
+python3 "$ROOT/scripts/test-summary.py" "$BUILD/test-results.xml" || rc=1
+exit $rc

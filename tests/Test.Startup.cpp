@@ -1,0 +1,78 @@
+// The real program started as a user would start it, twice and more, checked from outside:
+// exit codes, its window and the single-instance mutex.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+HWND WaitForMainForm(const TChildProcess& Program)
+{
+    HWND Window = nullptr;
+    WaitUntil([&] { return (Window = FindProcessWindow(L"TSolvaneForm", Program.Id())) != nullptr || !Program.Running(); });
+    return Window;
+}
+
+std::wstring WindowText(HWND Window)
+{
+    wchar_t Text[256] = {};
+    GetWindowTextW(Window, Text, 256);
+    return Text;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(FindWindowW(L"TSolvaneForm", nullptr), nullptr) << "another instance is running"; }
+};
+
+TEST_F(Startup, RunsResidentWithItsMainFormHiddenAndEndsWithZeroWhenItIsClosed)
+{
+    auto Program = TChildProcess::Start(ProgramPath());
+    HWND Form = WaitForMainForm(Program);
+    ASSERT_NE(Form, nullptr) << "no main form; exit code " << Program.WaitForExit(0).value_or(259);
+    EXPECT_FALSE(IsWindowVisible(Form));
+    EXPECT_EQ(WindowText(Form), L"Solvane");
+    EXPECT_TRUE(Program.Running());
+
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Program.WaitForExit(), 0u);
+}
+
+TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEndsWithThree)
+{
+    auto First = TChildProcess::Start(ProgramPath());
+    HWND Form = WaitForMainForm(First);
+    ASSERT_NE(Form, nullptr);
+    ASSERT_FALSE(IsWindowVisible(Form));
+
+    auto Second = TChildProcess::Start(ProgramPath());
+    EXPECT_EQ(Second.WaitForExit(), 3u);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; })) << "the first instance was not shown";
+    EXPECT_EQ(GetForegroundWindow(), Form);
+    EXPECT_TRUE(First.Running());
+
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    ASSERT_EQ(First.WaitForExit(), 0u);
+
+    // The mutex went with the first instance's last handle: the next start is resident again.
+    auto Third = TChildProcess::Start(ProgramPath());
+    HWND ThirdForm = WaitForMainForm(Third);
+    ASSERT_NE(ThirdForm, nullptr);
+    EXPECT_TRUE(Third.Running());
+    PostMessageW(ThirdForm, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Third.WaitForExit(), 0u);
+}
+
+TEST_F(Startup, ASecondStartEndsWithThreeEvenWhenTheFirstHasNoWindowYet)
+{
+    // The mutex held by this process stands for a first instance that is still starting.
+    TKernelHandle Mutex(CreateMutexW(nullptr, TRUE, L"SolvaneMutex"));
+    ASSERT_TRUE(Mutex);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+    auto Program = TChildProcess::Start(ProgramPath());
+    EXPECT_EQ(Program.WaitForExit(), 3u);
+    EXPECT_EQ(FindWindowW(L"TSolvaneForm", nullptr), nullptr);
+}
+
+} // namespace

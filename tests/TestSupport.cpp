@@ -1,0 +1,82 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+
+void PumpMessages()
+{
+    MSG Msg;
+    while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs)
+{
+    const ULONGLONG Deadline = GetTickCount64() + TimeoutMs;
+    while (!Condition()) {
+        const ULONGLONG Now = GetTickCount64();
+        if (Now >= Deadline) return Condition();
+        // Wakes for any message at once; the short cap re-checks conditions that change elsewhere.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(Deadline - Now, 10)), QS_ALLINPUT);
+        PumpMessages();
+    }
+    return true;
+}
+
+std::wstring BesideTestExe(const std::wstring& FileName)
+{
+    std::wstring Path(MAX_PATH, L'\0');
+    Path.resize(GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size())));
+    return Path.substr(0, Path.find_last_of(L"\\/") + 1) + FileName;
+}
+
+std::wstring ProgramPath() { return BesideTestExe(SOLVANE_EXE_NAME); }
+
+TChildProcess::~TChildProcess()
+{
+    if (Running()) {
+        TerminateProcess(FProcess.Get(), 255);
+        WaitForSingleObject(FProcess.Get(), 10000);
+    }
+}
+
+TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& Arguments)
+{
+    std::wstring CommandLine = L"\"" + Exe + L"\"" + (Arguments.empty() ? L"" : L" " + Arguments);
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    PROCESS_INFORMATION Info{};
+    TChildProcess Child;
+    if (CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info)) {
+        CloseHandle(Info.hThread);
+        Child.FProcess.Reset(Info.hProcess);
+        Child.FId = Info.dwProcessId;
+    }
+    return Child;
+}
+
+bool TChildProcess::Running() const noexcept
+{
+    return FProcess && WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> TChildProcess::WaitForExit(DWORD TimeoutMs) const
+{
+    if (!FProcess) return std::nullopt;
+    bool Ended = WaitUntil([this] { return !Running(); }, TimeoutMs);
+    DWORD Code = 0;
+    if (!Ended || !GetExitCodeProcess(FProcess.Get(), &Code)) return std::nullopt;
+    return Code;
+}
+
+HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId)
+{
+    HWND Window = nullptr;
+    while ((Window = FindWindowExW(nullptr, Window, ClassName, nullptr))) {
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        if (Owner == ProcessId) return Window;
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the tests: bounded waits that keep the thread's messages flowing, and child
+// processes that are never left running.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Core.Handles.h"
+
+// Slow enough for the 32-bit build, which runs through an emulator on some test machines.
+constexpr DWORD DefaultWaitMs = 60000;
+
+// Dispatches this thread's messages until Condition holds or the time is up; returns Condition().
+bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = DefaultWaitMs);
+
+// Dispatches this thread's messages that are already queued, including sent ones.
+void PumpMessages();
+
+// A file beside the test executable (the build folder), such as the program or a helper.
+std::wstring BesideTestExe(const std::wstring& FileName);
+std::wstring ProgramPath();
+
+class TChildProcess {
+public:
+    TChildProcess() = default;
+    ~TChildProcess();
+    TChildProcess(TChildProcess&&) = default;
+    TChildProcess& operator=(TChildProcess&&) = default;
+
+    static TChildProcess Start(const std::wstring& Exe, const std::wstring& Arguments = L"");
+
+    bool Started() const noexcept { return static_cast<bool>(FProcess); }
+    DWORD Id() const noexcept { return FId; }
+    bool Running() const noexcept;
+    // The exit code once the process has ended within the time, else nothing.
+    std::optional<DWORD> WaitForExit(DWORD TimeoutMs = DefaultWaitMs) const;
+
+private:
+    TKernelHandle FProcess;
+    DWORD FId = 0;
+};
+
+// The first visible-or-not top-level window of a class that belongs to the given process.
+HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
