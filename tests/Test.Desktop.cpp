@@ -171,23 +171,21 @@ TEST_F(DesktopSwitches, AWriteComesBackThroughTheSystemBroadcast)
     }
 }
 
+// Wine keeps a copy of the system parameters in each process, so there a change made elsewhere
+// reads back unchanged until the process restarts; Windows reads the new value. Either way the
+// subscriber must hear of it, with what a fresh read of the system gives.
 TEST_F(DesktopSwitches, AChangeMadeByAnotherProcessReachesTheSubscriber)
 {
     const auto& Switch = Switches[1]; // window animations
     const bool Before = Switch.Value();
-    RecordAll();
-    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"),
-                                       std::to_wstring(Switch.WriteAction) + L" " + std::to_wstring(!Before));
-    ASSERT_EQ(Writer.WaitForExit(), 0u);
-    ASSERT_TRUE(WaitUntil([&] { return !Calls.empty(); }));
-    EXPECT_EQ(Calls.front(), (TCall{Switch.Name, true, !Before}));
-
-    Calls.clear();
-    auto Restorer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"),
-                                         std::to_wstring(Switch.WriteAction) + L" " + std::to_wstring(Before));
-    ASSERT_EQ(Restorer.WaitForExit(), 0u);
-    ASSERT_TRUE(WaitUntil([&] { return !Calls.empty(); }));
-    EXPECT_EQ(Switch.Value(), Before);
+    for (bool Value : {!Before, Before}) {
+        RecordAll();
+        auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"),
+                                           std::to_wstring(Switch.WriteAction) + L" " + std::to_wstring(Value));
+        ASSERT_EQ(Writer.WaitForExit(), 0u);
+        ASSERT_TRUE(WaitUntil([&] { return !Calls.empty(); }));
+        EXPECT_EQ(Calls, (std::vector<TCall>{{Switch.Name, true, ReadSystem(Switch.ReadAction)}}));
+    }
 }
 
 TEST_F(DesktopSwitches, AUIEffectsBroadcastRefreshesUIEffectsThenListboxScrolling)
