@@ -37,18 +37,20 @@ start_headless_display() {
   return 1
 }
 
-# Creates the prefix once (about half a minute), reporting Windows 10, and keeps one wineserver
-# warm for the rest of the run.
-prepare_wine() {
-  if [ ! -f "$WINEPREFIX/.solvane-ready" ]; then
-    echo "Preparing the Wine prefix in $WINEPREFIX ..."
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    timeout 600 $WINE64 wineboot -i >/dev/null 2>&1
-    timeout 120 $WINE64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.solvane-ready"
-  fi
+# Creates the prefix once (about half a minute), reporting Windows 10.
+ensure_prefix() {
+  [ -f "$WINEPREFIX/.solvane-ready" ] && return 0
+  echo "Preparing the Wine prefix in $WINEPREFIX ..."
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  timeout 600 $WINE64 wineboot -i >/dev/null 2>&1
+  timeout 120 $WINE64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.solvane-ready"
+}
+
+# One warm wineserver for the rest of the run.
+start_wineserver() {
   wineserver -p
   # Starts Wine's own services now, so that they do not hold the first test's output open.
   timeout 120 $WINE64 cmd /c exit >/dev/null 2>&1 </dev/null
@@ -58,4 +60,23 @@ stop_wine_and_display() {
   wineserver -k 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   XVFB_PID=
+}
+
+# The run command keeps its own prefix beside the tests' one, so a running program never meets
+# the tests' single-instance checks: hard links to the prepared prefix, with real copies of the
+# registry files, which are the only files Wine rewrites. It gets a desktop with a taskbar, so
+# the tray icon has somewhere to live.
+use_run_prefix() {
+  local run=$BUILD/wine-run f
+  if [ ! -f "$run/.solvane-ready" ]; then
+    rm -rf "$run"
+    cp -al "$WINEPREFIX" "$run"
+    for f in system.reg user.reg userdef.reg .update-timestamp .solvane-ready; do
+      [ -e "$run/$f" ] && { rm -f "$run/$f"; cp -p "$WINEPREFIX/$f" "$run/$f"; }
+    done
+    WINEPREFIX=$run $WINE64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+    WINEPREFIX=$run $WINE64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x800 /f >/dev/null 2>&1
+    WINEPREFIX=$run wineserver -w
+  fi
+  export WINEPREFIX=$run
 }

@@ -8,7 +8,8 @@ bash "$ROOT/scripts/install-deps.sh"
 build_all
 start_headless_display
 trap stop_wine_and_display EXIT
-prepare_wine
+ensure_prefix
+start_wineserver
 
 rc=0
 ctest --test-dir "$BUILD" -j 2 --output-on-failure --output-junit "$BUILD/test-results.xml" "$@" || rc=$?
