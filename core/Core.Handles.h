@@ -42,3 +42,17 @@ struct TKernelHandleTraits {
     static void Close(HANDLE Handle) noexcept;
 };
 using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
+
+// Service control manager and service handles: closed with CloseServiceHandle.
+struct TServiceHandleTraits {
+    using HandleType = SC_HANDLE;
+    static void Close(SC_HANDLE Handle) noexcept;
+};
+using TServiceHandle = TUniqueHandle<TServiceHandleTraits>;
+
+// Menus the program creates: destroyed with DestroyMenu, which takes their submenus along.
+struct TMenuHandleTraits {
+    using HandleType = HMENU;
+    static void Close(HMENU Handle) noexcept;
+};
+using TMenuHandle = TUniqueHandle<TMenuHandleTraits>;

@@ -1,0 +1,23 @@
+#pragma once
+// Optional system functions, looked up at run time so that the program still starts on systems
+// that lack them. DLLs are loaded from the system folder only: the program also runs elevated,
+// and a DLL planted beside it must never be picked up.
+#include <windows.h>
+
+#include "Core.Handles.h"
+
+struct TLibraryHandleTraits {
+    using HandleType = HMODULE;
+    static void Close(HMODULE Handle) noexcept;
+};
+using TLibrary = TUniqueHandle<TLibraryHandleTraits>;
+
+TLibrary LoadSystemLibrary(const wchar_t* Name) noexcept;
+
+// The export as a typed function pointer, or null when the module or the export is missing.
+template <class TFunction>
+TFunction FindProc(HMODULE Module, const char* Name) noexcept
+{
+    // Through void*, since FARPROC and the real signature are unrelated function types.
+    return Module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(Module, Name))) : nullptr;
+}

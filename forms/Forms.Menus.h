@@ -1,0 +1,54 @@
+#pragma once
+// Popup menus over real Win32 menus. The items are kept as objects and the Win32 menu is built
+// from them each time the menu opens, so their state can change freely while it is closed.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Forms.Classes.h"
+#include "Forms.Window.h"
+
+class TMenuItem : public TObject {
+public:
+    TMenuItem() = default;
+    explicit TMenuItem(std::wstring Caption, TNotifyEvent OnClick = nullptr);
+
+    const std::wstring& Caption() const noexcept { return FCaption; }
+    void SetCaption(const std::wstring& Value) { FCaption = Value; }
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+
+    // Adds a child and returns it; the item owns its children.
+    TMenuItem& Add(std::unique_ptr<TMenuItem> Item);
+    size_t Count() const noexcept { return FItems.size(); }
+    TMenuItem& operator[](size_t Index) const { return *FItems[Index]; }
+
+    void Click();
+
+private:
+    friend class TPopupMenu;
+    std::wstring FCaption;
+    TNotifyEvent FOnClick;
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
+};
+
+class TPopupMenu : public TObject {
+public:
+
+    TMenuItem& Items() noexcept { return FItems; }
+    bool AutoPopup() const noexcept { return FAutoPopup; }
+    void SetAutoPopup(bool Value) noexcept { FAutoPopup = Value; }
+    // Where the menu was last asked to open, in screen coordinates.
+    POINT PopupPoint() const noexcept { return FPopupPoint; }
+
+    // Shows the menu at the point and runs the chosen item's click before returning.
+    void Popup(int X, int Y);
+
+private:
+    TMenuItem FItems;
+    // The owner that a menu of this thread needs while it is open.
+    TUtilityWindow FWindow{nullptr};
+    bool FAutoPopup = true;
+    POINT FPopupPoint{};
+};

@@ -1,0 +1,110 @@
+#include "Versions.Info.h"
+
+#include <cwchar>
+#include <vector>
+
+TVersion TVersion::Create(const std::wstring& Version)
+{
+    TVersion Result;
+    std::wstring* Parts[] = {&Result.Major, &Result.Minor, &Result.Release, &Result.Build, &Result.Other};
+    size_t Start = 0;
+    for (std::wstring* Part : Parts) {
+        if (Start > Version.size()) break;
+        const size_t Dot = Version.find(L'.', Start);
+        *Part = Version.substr(Start, Dot == std::wstring::npos ? std::wstring::npos : Dot - Start);
+        Start = Dot == std::wstring::npos ? Version.size() + 1 : Dot + 1;
+    }
+    return Result;
+}
+
+std::wstring TVersion::ToString() const
+{
+    std::wstring Result;
+    for (const std::wstring* Part : {&Major, &Minor, &Release, &Build, &Other}) {
+        if (Part->empty()) continue;
+        if (!Result.empty()) Result += L'.';
+        Result += *Part;
+    }
+    return Result;
+}
+
+namespace Versions {
+
+namespace {
+
+std::wstring OwnExecutablePath()
+{
+    wchar_t Buffer[MAX_PATH];
+    const DWORD Length = GetModuleFileNameW(nullptr, Buffer, MAX_PATH);
+    return std::wstring(Buffer, Length);
+}
+
+// One value of the first translation's string table, or empty.
+std::wstring QueryValue(const std::vector<BYTE>& Block, DWORD Translation, const wchar_t* Name)
+{
+    wchar_t Path[128];
+    std::swprintf(Path, std::size(Path), L"\\StringFileInfo\\%.4x%.4x\\%ls", LOWORD(Translation), HIWORD(Translation), Name);
+    void* Value = nullptr;
+    UINT Length = 0;
+    if (!VerQueryValueW(Block.data(), Path, &Value, &Length) || Length == 0) return {};
+    return static_cast<const wchar_t*>(Value);
+}
+
+void ClearValues(const std::wstring& File)
+{
+    FileName = File;
+    CompanyName.clear();
+    FileDescription.clear();
+    FileVersion = {};
+    ProductName.clear();
+    Comments.clear();
+    BinaryType = -1;
+}
+
+} // namespace
+
+void InitializeVersionInfo() { LoadVersionInfo(OwnExecutablePath()); }
+
+void FinalizeVersionInfo() noexcept { ClearValues({}); }
+
+void LoadVersionInfo(const std::wstring& File)
+{
+    ClearValues(File);
+    if (GetFileAttributesW(File.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+
+    DWORD Ignored = 0;
+    const DWORD Size = GetFileVersionInfoSizeW(File.c_str(), &Ignored);
+    if (Size == 0) return;
+    std::vector<BYTE> Block(Size);
+    if (!GetFileVersionInfoW(File.c_str(), 0, Size, Block.data())) return;
+
+    void* Translations = nullptr;
+    UINT Length = 0;
+    if (!VerQueryValueW(Block.data(), L"\\VarFileInfo\\Translation", &Translations, &Length) || Length < sizeof(DWORD))
+        return;
+    const DWORD Translation = *static_cast<const DWORD*>(Translations);
+    CompanyName = QueryValue(Block, Translation, L"CompanyName");
+    FileDescription = QueryValue(Block, Translation, L"FileDescription");
+    FileVersion = TVersion::Create(QueryValue(Block, Translation, L"FileVersion"));
+    ProductName = QueryValue(Block, Translation, L"ProductName");
+    Comments = QueryValue(Block, Translation, L"Comments");
+
+    DWORD Type = 0;
+    if (GetBinaryTypeW(File.c_str(), &Type)) BinaryType = static_cast<LONG>(Type);
+}
+
+std::wstring BinaryTypeName()
+{
+    switch (BinaryType) {
+    case SCS_32BIT_BINARY: return L"x86";
+    case SCS_DOS_BINARY: return L"MS-DOS";
+    case SCS_WOW_BINARY: return L"Win16";
+    case SCS_PIF_BINARY: return L"PIF";
+    case SCS_POSIX_BINARY: return L"POSIX";
+    case SCS_OS216_BINARY: return L"16-bit OS/2";
+    case SCS_64BIT_BINARY: return L"x64";
+    default: return {};
+    }
+}
+
+} // namespace Versions
