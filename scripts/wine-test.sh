@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Runs one test executable under Wine: wine-test.sh BITS EXE [ARGS...]
+# With SOLVANE_WINE_VERSION set (win81, win7 ...), Wine reports that Windows to this run alone:
+# the executable runs under a copy of its own whose name carries Wine's per-program setting.
 # Output goes through a file, because Wine's helper processes would otherwise keep CTest's pipe open.
 set -u
 bits=$1; shift
 if [ "$bits" = 64 ]; then loader=/usr/lib/wine/wine64; else loader=wine; fi
+exe=$1; shift
+if [ -n "${SOLVANE_WINE_VERSION:-}" ]; then
+  copy=${exe%.exe}.$SOLVANE_WINE_VERSION.exe
+  cp -p "$exe" "$copy"
+  timeout 120 /usr/lib/wine/wine64 reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$copy")" \
+    /v Version /d "$SOLVANE_WINE_VERSION" /f >/dev/null 2>&1
+  exe=$copy
+fi
 out=$(mktemp)
-timeout 600 "$loader" "$@" >"$out" 2>&1 </dev/null
+timeout 600 "$loader" "$exe" "$@" >"$out" 2>&1 </dev/null
 rc=$?
 cat "$out"
 rm -f "$out"
