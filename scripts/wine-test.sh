@@ -15,7 +15,7 @@ if [ -n "${SOLVANE_WINE_VERSION:-}" ]; then
   exe=$copy
 fi
 out=$(mktemp)
-timeout 600 "$loader" "$exe" "$@" >"$out" 2>&1 </dev/null
+timeout 300 "$loader" "$exe" "$@" >"$out" 2>&1 </dev/null
 rc=$?
 cat "$out"
 rm -f "$out"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Forms.Window.h"
+
 void PumpMessages()
 {
     MSG Msg;
@@ -9,6 +11,17 @@ void PumpMessages()
         TranslateMessage(&Msg);
         DispatchMessageW(&Msg);
     }
+}
+
+void FlushPostedMessages()
+{
+    bool Arrived = false;
+    TUtilityWindow Marker([&](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+        if (Msg == WM_APP) Arrived = true;
+        return DefWindowProcW(Wnd, Msg, wParam, lParam);
+    });
+    PostMessageW(Marker.Handle(), WM_APP, 0, 0);
+    WaitUntil([&] { return Arrived; });
 }
 
 bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs)

@@ -18,6 +18,9 @@ bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = Default
 // Dispatches this thread's messages that are already queued, including sent ones.
 void PumpMessages();
 
+// Dispatches every message posted to this thread so far: a marker posted now arrives after them.
+void FlushPostedMessages();
+
 // A file beside the test executable (the build folder), such as the program or a helper.
 std::wstring BesideTestExe(const std::wstring& FileName);
 std::wstring ProgramPath();
