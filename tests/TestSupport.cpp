@@ -93,3 +93,13 @@ HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId)
     }
     return nullptr;
 }
+
+bool operator==(const RECT& A, const RECT& B)
+{
+    return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
+}
+
+void PrintTo(const RECT& R, std::ostream* Out)
+{
+    *Out << "(" << R.left << ", " << R.top << ", " << R.right << ", " << R.bottom << ")";
+}

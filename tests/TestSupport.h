@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -47,3 +48,7 @@ private:
 
 // The first visible-or-not top-level window of a class that belongs to the given process.
 HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
+
+// Rectangles compared and printed by the test assertions.
+bool operator==(const RECT& A, const RECT& B);
+void PrintTo(const RECT& R, std::ostream* Out);

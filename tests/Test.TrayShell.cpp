@@ -1,0 +1,124 @@
+// The icon's rectangle and the taskbar helpers against a stand-in for the 64-bit shell of 64-bit
+// Windows, in another process: both builds must read its records in the 64-bit layout.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "Tray.Helpers.h"
+#include "Tray.Icon.h"
+
+namespace {
+
+constexpr UINT IconId = 5;
+
+// Built with the 64-bit tests; the 32-bit build's tests start it from there.
+constexpr const wchar_t* ShellExe = L"..\\x64\\test_shell.exe";
+
+// A running stand-in shell with what it says about itself.
+class TTestShell {
+public:
+    TTestShell(const wchar_t* Exe, const std::wstring& Layout, HWND Owner)
+    {
+        FProcess = TChildProcess::Start(BesideTestExe(Exe), Layout + L" " +
+                                                                std::to_wstring(reinterpret_cast<UINT_PTR>(Owner)) + L" " +
+                                                                std::to_wstring(IconId));
+        std::wstring Title;
+        Ready = WaitUntil([&] {
+            FTaskbar = FindProcessWindow(L"Shell_TrayWnd", FProcess.Id());
+            wchar_t Text[200] = {};
+            if (FTaskbar) GetWindowTextW(FTaskbar, Text, 200);
+            Title = Text;
+            return Title.rfind(L"ready ", 0) == 0 || !FProcess.Running();
+        }) && FTaskbar;
+        std::wistringstream Words(Title.substr(Title.find(L' ') + 1));
+        std::wstring First;
+        Words >> First;
+        HasMatch = First != L"none";
+        if (HasMatch) {
+            ButtonRect.left = std::stol(First);
+            Words >> ButtonRect.top >> ButtonRect.right >> ButtonRect.bottom;
+        }
+        unsigned long long Toolbar = 0, Overflow = 0;
+        Words >> Toolbar >> Overflow;
+        TrayToolbar = reinterpret_cast<HWND>(static_cast<UINT_PTR>(Toolbar));
+        OverflowWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(Overflow));
+    }
+
+    ~TTestShell()
+    {
+        if (FTaskbar) PostMessageW(FTaskbar, WM_CLOSE, 0, 0);
+        FProcess.WaitForExit();
+    }
+
+    bool Ready = false;
+    bool HasMatch = false;
+    RECT ButtonRect{};
+    HWND TrayToolbar = nullptr;
+    HWND OverflowWindow = nullptr;
+
+private:
+    TChildProcess FProcess;
+    HWND FTaskbar = nullptr;
+};
+
+class IconRect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Icon = std::make_unique<TTrayIcon>(nullptr);
+        Icon->SetID(IconId);
+    }
+    std::unique_ptr<TTrayIcon> Icon;
+};
+
+TEST_F(IconRect, WithoutTheShellsToolbarsItIsEmpty)
+{
+    EXPECT_EQ(Icon->GetIconRect(), RECT{});
+}
+
+TEST_F(IconRect, IsTheMatchingButtonShrunkByOnePixelWhereverItSits)
+{
+    for (const wchar_t* Layout : {L"first", L"second", L"nofirst", L"overflow", L"hidden"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(Layout)));
+        TTestShell Shell(ShellExe, Layout, Icon->Handle());
+        ASSERT_TRUE(Shell.Ready);
+        ASSERT_TRUE(Shell.HasMatch);
+        const RECT& B = Shell.ButtonRect;
+        EXPECT_EQ(Icon->GetIconRect(), (RECT{B.left + 1, B.top + 1, B.right - 1, B.bottom - 1}));
+    }
+}
+
+TEST_F(IconRect, IsEmptyWhenNoButtonMatchesBothOwnerAndId)
+{
+    TTestShell Shell(ShellExe, L"none", Icon->Handle());
+    ASSERT_TRUE(Shell.Ready);
+    EXPECT_EQ(Icon->GetIconRect(), RECT{});
+}
+
+TEST(TaskbarHelpers, WithoutTheShellsWindowsThereIsNothingToFind)
+{
+    EXPECT_EQ(Tray::GetTrayToolbarWindow(), nullptr);
+    EXPECT_EQ(Tray::GetOverflowWindow(), nullptr);
+    EXPECT_FALSE(Tray::IsOverflowWindowVisible());
+}
+
+TEST(TaskbarHelpers, FindTheNotificationToolbarAndTheOverflowWindow)
+{
+    struct TCase {
+        const wchar_t* Layout;
+        bool OverflowVisible;
+    };
+    for (const TCase& Case : {TCase{L"first", false}, TCase{L"nofirst", false}, TCase{L"overflow", true}, TCase{L"hidden", false}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(Case.Layout)));
+        TTestShell Shell(ShellExe, Case.Layout, nullptr);
+        ASSERT_TRUE(Shell.Ready);
+        ASSERT_NE(Shell.TrayToolbar, nullptr);
+        EXPECT_EQ(Tray::GetTrayToolbarWindow(), Shell.TrayToolbar);
+        EXPECT_EQ(Tray::GetOverflowWindow(), Shell.OverflowWindow) << "found whether visible or not";
+        EXPECT_EQ(Tray::IsOverflowWindowVisible(), Case.OverflowVisible);
+    }
+}
+
+} // namespace
