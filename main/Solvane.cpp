@@ -9,6 +9,8 @@
 #include "Desktop.h"
 #include "Forms.Application.h"
 #include "MainUnit.h"
+#include "Versions.Helpers.h"
+#include "Versions.Info.h"
 
 namespace {
 
@@ -66,6 +68,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         TModuleScope Application(&TApplication::InitializeModule, &TApplication::FinalizeModule);
+        TModuleScope VersionHelpers(&Versions::InitializeVersionHelpers, nullptr);
+        TModuleScope VersionInfo(&Versions::InitializeVersionInfo, &Versions::FinalizeVersionInfo);
         TModuleScope Language(&TLang::InitializeModule, nullptr);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
         return RunEntry();

@@ -48,7 +48,7 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEndsWithThree)
     auto Second = TChildProcess::Start(ProgramPath());
     EXPECT_EQ(Second.WaitForExit(), 3u);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; })) << "the first instance was not shown";
-    EXPECT_EQ(GetForegroundWindow(), Form);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == Form; })) << "the first instance was not brought forward";
     EXPECT_TRUE(First.Running());
 
     PostMessageW(Form, WM_CLOSE, 0, 0);
