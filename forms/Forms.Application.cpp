@@ -70,6 +70,10 @@ int TApplication::Run() noexcept
     if (TForm* Form = MainForm(); Form && State().ShowMainForm) Form->Show();
     MSG Msg;
     while (GetMessageW(&Msg, nullptr, 0, 0) > 0) {
+        if (TForm::PreviewKey(Msg)) continue;
+        // Tab, arrows and Space work among the controls of a form as in a dialog.
+        HWND Root = GetAncestor(Msg.hwnd, GA_ROOT);
+        if (Root && Root != Msg.hwnd && IsDialogMessageW(Root, &Msg)) continue;
         TranslateMessage(&Msg);
         DispatchMessageW(&Msg);
     }

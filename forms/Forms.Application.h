@@ -28,6 +28,7 @@ public:
         auto Form = std::make_unique<TFormClass>();
         TFormClass& Result = *Form;
         AdoptForm(std::move(Form));
+        Result.AfterConstruction();
         return Result;
     }
     static TForm* MainForm() noexcept;

@@ -26,6 +26,15 @@ TWindow::~TWindow() { DestroyHandle(); }
 bool TWindow::CreateHandle(const TCreateParams& Params) noexcept
 {
     if (FHandle) return true;
+    if (Params.SystemClass) {
+        HWND Wnd = CreateWindowExW(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0,
+                                   0, Params.Parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!Wnd) return false;
+        FHandle = Wnd;
+        SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        FClassProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWndProc)));
+        return true;
+    }
     if (!RegisterWindowClass(Params.ClassName, &StaticWndProc)) return false;
     // StaticWndProc stores the handle in FHandle during WM_NCCREATE.
     CreateWindowExW(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0, 0,
@@ -45,7 +54,7 @@ LRESULT TWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
 
 LRESULT TWindow::DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
 {
-    return DefWindowProcW(FHandle, Msg, wParam, lParam);
+    return FClassProc ? CallWindowProcW(FClassProc, FHandle, Msg, wParam, lParam) : DefWindowProcW(FHandle, Msg, wParam, lParam);
 }
 
 LRESULT CALLBACK TWindow::StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept

@@ -22,6 +22,9 @@ protected:
         DWORD Style = 0;
         DWORD ExStyle = 0;
         HWND Parent = nullptr;
+        // A class of Windows' own (BUTTON, STATIC): the window is subclassed after creation and
+        // unhandled messages go to the class's procedure.
+        bool SystemClass = false;
     };
 
     // Registers the class on first use and creates the window; false when Windows refuses.
@@ -35,6 +38,7 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
 
     HWND FHandle = nullptr;
+    WNDPROC FClassProc = nullptr;
 };
 
 // A hidden top-level window that hands its messages to a callback. Top-level rather than

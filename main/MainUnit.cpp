@@ -2,4 +2,4 @@
 
 #include "Core.Language.h"
 
-TSolvaneForm::TSolvaneForm() : TForm(L"TSolvaneForm") { SetCaption(TLang::GetValues(1)); }
+TSolvaneForm::TSolvaneForm() : TForm(L"TSolvaneForm", 257, 249) { SetCaption(TLang::GetValues(1)); }

@@ -1,0 +1,264 @@
+#include "Forms.Controls.h"
+
+#include <algorithm>
+
+TControl::TControl(TControl* AParent) : FParent(AParent)
+{
+    if (FParent) {
+        FParent->FControls.push_back(this);
+        FFont = FParent->FFont;
+        FColor = FParent->FColor;
+    }
+    FFont.SetOnChange([this] { FontChanged(); });
+}
+
+TControl::~TControl()
+{
+    DestroyHandle();
+    if (FParent) std::erase(FParent->FControls, this);
+}
+
+bool TControl::CreateControl(TCreateParams Params)
+{
+    Params.Parent = FParent ? FParent->Handle() : nullptr;
+    if (FParent) Params.Style |= WS_CHILD;
+    if (FVisible && FParent) Params.Style |= WS_VISIBLE;
+    if (!CreateHandle(Params)) return false;
+    MoveWindow(Handle(), Left(), Top(), Width(), Height(), FALSE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
+    return true;
+}
+
+TControl* TControl::FromHandle(HWND Wnd) noexcept
+{
+    return Wnd ? dynamic_cast<TControl*>(reinterpret_cast<TWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA))) : nullptr;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    const RECT New{ALeft, ATop, ALeft + AWidth, ATop + AHeight};
+    if (EqualRect(&New, &FBounds)) return;
+    const bool Resized = New.right - New.left != Width() || New.bottom - New.top != Height();
+    FBounds = New;
+    if (Handle()) MoveWindow(Handle(), ALeft, ATop, AWidth, AHeight, TRUE);
+    if (Resized) Realign();
+    ParentChanged();
+}
+
+void TControl::ParentChanged()
+{
+    if (FParent && (FAlign != alNone || FParent->FAutoSize)) FParent->Realign();
+}
+
+void TControl::SetAlign(TAlign Value)
+{
+    if (Value == FAlign) return;
+    FAlign = Value;
+    ParentChanged();
+}
+
+void TControl::SetMargins(const TSpacing& Value)
+{
+    if (Value == FMargins) return;
+    FMargins = Value;
+    ParentChanged();
+}
+
+void TControl::SetPadding(const TSpacing& Value)
+{
+    if (Value == FPadding) return;
+    FPadding = Value;
+    Realign();
+}
+
+void TControl::SetMinHeight(int Value)
+{
+    FMinHeight = Value;
+    AdjustSize();
+}
+
+void TControl::SetAutoSize(bool Value)
+{
+    if (Value == FAutoSize) return;
+    FAutoSize = Value;
+    if (Value) AdjustSize();
+}
+
+void TControl::SetVisible(bool Value)
+{
+    if (Value == FVisible) return;
+    FVisible = Value;
+    if (Handle()) ShowWindow(Handle(), Value ? SW_SHOWNA : SW_HIDE);
+    ParentChanged();
+}
+
+bool TControl::Enabled() const noexcept { return !Handle() || IsWindowEnabled(Handle()); }
+
+void TControl::SetEnabled(bool Value) { EnableWindow(Handle(), Value); }
+
+void TControl::SetColor(TColor Value)
+{
+    if (Value == FColor) return;
+    FColor = Value;
+    FBrush.Reset();
+    Invalidate();
+}
+
+HBRUSH TControl::ColorBrush()
+{
+    if (FColor & 0x80000000u) return GetSysColorBrush(static_cast<int>(FColor & 0xFF));
+    if (!FBrush) FBrush.Reset(CreateSolidBrush(FColor));
+    return static_cast<HBRUSH>(FBrush.Get());
+}
+
+std::wstring TControl::Text() const
+{
+    std::wstring Result(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    Result.resize(static_cast<size_t>(GetWindowTextW(Handle(), Result.data(), static_cast<int>(Result.size()))));
+    return Result;
+}
+
+void TControl::SetText(const std::wstring& Value)
+{
+    if (Value == Text()) return;
+    SetWindowTextW(Handle(), Value.c_str());
+    TextChanged();
+}
+
+void TControl::Invalidate() noexcept
+{
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TControl::Click()
+{
+    if (FOnClick) FOnClick(this);
+}
+
+RECT TControl::ClientRect() const { return {0, 0, Width(), Height()}; }
+
+void TControl::SetClientSize(int ClientWidth, int ClientHeight) { SetBounds(Left(), Top(), ClientWidth, ClientHeight); }
+
+void TControl::EnableAlign()
+{
+    if (FAlignDisabled > 0 && --FAlignDisabled == 0) Realign();
+}
+
+void TControl::Realign()
+{
+    if (FAlignDisabled > 0 || FAligning) return;
+    FAligning = true;
+    RECT Area = ClientRect();
+    Area.left += FPadding.Left;
+    Area.top += FPadding.Top;
+    Area.right -= FPadding.Right;
+    Area.bottom -= FPadding.Bottom;
+    for (TControl* Child : FControls) {
+        if (!Child->FVisible || Child->FAlign != alTop) continue;
+        const TSpacing& M = Child->FMargins;
+        Child->SetBounds(Area.left + M.Left, Area.top + M.Top, Area.right - Area.left - M.Left - M.Right, Child->Height());
+        Area.top += M.Top + Child->Height() + M.Bottom;
+    }
+    for (TControl* Child : FControls) {
+        if (!Child->FVisible || Child->FAlign != alClient) continue;
+        const TSpacing& M = Child->FMargins;
+        Child->SetBounds(Area.left + M.Left, Area.top + M.Top, std::max(0L, Area.right - Area.left - M.Left - M.Right),
+                         std::max(0L, Area.bottom - Area.top - M.Top - M.Bottom));
+    }
+    FAligning = false;
+    AdjustSize();
+}
+
+bool TControl::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    if (FControls.empty()) return false;
+    int Bottom = FPadding.Top;
+    for (TControl* Child : FControls) {
+        if (!Child->FVisible || Child->FAlign == alClient) continue;
+        const int ChildBottom = Child->Top() + Child->Height() + Child->FMargins.Bottom;
+        Bottom = std::max(Bottom, ChildBottom);
+    }
+    const RECT Client = ClientRect();
+    NewWidth = Client.right - Client.left;
+    NewHeight = std::max(Bottom + FPadding.Bottom, FMinHeight);
+    return true;
+}
+
+void TControl::AdjustSize()
+{
+    if (!FAutoSize || FAligning) return;
+    const RECT Client = ClientRect();
+    int NewWidth = Client.right - Client.left;
+    int NewHeight = Client.bottom - Client.top;
+    if (CanAutoSize(NewWidth, NewHeight)) SetClientSize(NewWidth, NewHeight);
+}
+
+void TControl::ScaleForPPI(int New, int Old)
+{
+    if (New == Old || Old <= 0) return;
+    auto Scale = [&](int Value) { return MulDiv(Value, New, Old); };
+    DisableAlign();
+    for (TSpacing* Spacing : {&FMargins, &FPadding})
+        *Spacing = {Scale(Spacing->Left), Scale(Spacing->Top), Scale(Spacing->Right), Scale(Spacing->Bottom)};
+    FMinHeight = Scale(FMinHeight);
+    FFont.SetHeight(Scale(FFont.Height()));
+    for (TControl* Child : FControls) Child->ScaleForPPI(New, Old);
+    SetBounds(Scale(Left()), Scale(Top()), Scale(Width()), Scale(Height()));
+    EnableAlign();
+}
+
+void TControl::FontChanged()
+{
+    if (Handle()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
+    AdjustSize();
+}
+
+void TControl::TextChanged() { AdjustSize(); }
+
+void TControl::MouseEnter()
+{
+    if (FOnMouseEnter) FOnMouseEnter(this);
+}
+
+void TControl::MouseLeave()
+{
+    if (FOnMouseLeave) FOnMouseLeave(this);
+}
+
+void TControl::Command(WORD) {}
+
+LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (Msg) {
+    case WM_COMMAND:
+        if (TControl* Child = FromHandle(reinterpret_cast<HWND>(lParam))) {
+            Child->Command(HIWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        // Children draw their text in their font's colour on their own background colour.
+        if (TControl* Child = FromHandle(reinterpret_cast<HWND>(lParam))) {
+            HDC DC = reinterpret_cast<HDC>(wParam);
+            SetTextColor(DC, ColorToRGB(Child->FFont.Color()));
+            SetBkColor(DC, ColorToRGB(Child->FColor));
+            return reinterpret_cast<LRESULT>(Child->ColorBrush());
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (!FMouseInside) {
+            FMouseInside = true;
+            TRACKMOUSEEVENT Track{sizeof(Track), TME_LEAVE, Handle(), 0};
+            TrackMouseEvent(&Track);
+            MouseEnter();
+        }
+        break;
+    case WM_MOUSELEAVE:
+        FMouseInside = false;
+        MouseLeave();
+        break;
+    default: break;
+    }
+    return TWindow::WndProc(Msg, wParam, lParam);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Controls with a place in a parent: bounds, alignment to the top or the whole client area with
+// margins, padding inside containers, sizing to their content, fonts and colours, and scaling
+// when the resolution changes. Every control is a real window.
+#include <windows.h>
+
+#include <vector>
+
+#include "Forms.Classes.h"
+#include "Forms.Graphics.h"
+#include "Forms.Window.h"
+
+enum TAlign { alNone, alTop, alClient };
+
+struct TSpacing {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TSpacing&) const = default;
+};
+
+class TControl : public TWindow {
+public:
+    ~TControl() override;
+
+    TControl* Parent() const noexcept { return FParent; }
+    const std::vector<TControl*>& Controls() const noexcept { return FControls; }
+
+    int Left() const noexcept { return FBounds.left; }
+    int Top() const noexcept { return FBounds.top; }
+    int Width() const noexcept { return FBounds.right - FBounds.left; }
+    int Height() const noexcept { return FBounds.bottom - FBounds.top; }
+    RECT BoundsRect() const noexcept { return FBounds; }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    void SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
+    void SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+    TAlign Align() const noexcept { return FAlign; }
+    void SetAlign(TAlign Value);
+    const TSpacing& Margins() const noexcept { return FMargins; }
+    void SetMargins(const TSpacing& Value);
+    const TSpacing& Padding() const noexcept { return FPadding; }
+    void SetPadding(const TSpacing& Value);
+    int MinHeight() const noexcept { return FMinHeight; }
+    void SetMinHeight(int Value);
+
+    bool AutoSize() const noexcept { return FAutoSize; }
+    virtual void SetAutoSize(bool Value);
+    bool Visible() const noexcept { return FVisible; }
+    void SetVisible(bool Value);
+    bool Enabled() const noexcept;
+    void SetEnabled(bool Value);
+
+    TFont& Font() noexcept { return FFont; }
+    TColor Color() const noexcept { return FColor; }
+    void SetColor(TColor Value);
+    // The brush of Color, for painting and for the children that ask their parent for one.
+    HBRUSH ColorBrush();
+
+    std::wstring Text() const;
+    void SetText(const std::wstring& Value);
+
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    void SetOnMouseEnter(TNotifyEvent Value) { FOnMouseEnter = std::move(Value); }
+    void SetOnMouseLeave(TNotifyEvent Value) { FOnMouseLeave = std::move(Value); }
+
+    // Lays out the aligned children, then sizes this control to them when it sizes itself.
+    void Realign();
+    void DisableAlign() noexcept { ++FAlignDisabled; }
+    void EnableAlign();
+    // Asks for this control's own size again (its text or font changed).
+    void AdjustSize();
+    // Multiplies every design value by New / Old, children included.
+    virtual void ScaleForPPI(int New, int Old);
+    void Invalidate() noexcept;
+    bool Focused() const noexcept { return GetFocus() == Handle(); }
+    void SetFocus() noexcept { ::SetFocus(Handle()); }
+    virtual void Click();
+
+protected:
+    explicit TControl(TControl* AParent);
+    // Creates the window as a child of the parent (or top-level without one) at the bounds.
+    bool CreateControl(TCreateParams Params);
+
+    // The size this control wants, given proposals; false keeps the current size. Containers
+    // want the height of their aligned children.
+    virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+    // The area the children are laid out in, and how to give it a new size.
+    virtual RECT ClientRect() const;
+    virtual void SetClientSize(int ClientWidth, int ClientHeight);
+    virtual void FontChanged();
+    virtual void TextChanged();
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+    // A notification this control sent to its parent (WM_COMMAND), handed back to it.
+    virtual void Command(WORD Code);
+
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+
+public:
+    // The control that owns a window of this program, or null.
+    static TControl* FromHandle(HWND Wnd) noexcept;
+
+private:
+    void ParentChanged();
+
+    TControl* FParent;
+    std::vector<TControl*> FControls;
+    RECT FBounds{};
+    TAlign FAlign = alNone;
+    TSpacing FMargins;
+    TSpacing FPadding;
+    int FMinHeight = 0;
+    bool FAutoSize = false;
+    bool FVisible = true;
+    int FAlignDisabled = 0;
+    bool FAligning = false;
+    bool FMouseInside = false;
+    TFont FFont;
+    TColor FColor = clBtnFace;
+    TGdiObject FBrush;
+    TNotifyEvent FOnClick;
+    TNotifyEvent FOnMouseEnter;
+    TNotifyEvent FOnMouseLeave;
+};
