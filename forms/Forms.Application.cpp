@@ -71,9 +71,11 @@ int TApplication::Run() noexcept
     MSG Msg;
     while (GetMessageW(&Msg, nullptr, 0, 0) > 0) {
         if (TForm::PreviewKey(Msg)) continue;
-        // Tab, arrows and Space work among the controls of a form as in a dialog.
+        // Tab, arrows and Space work among the controls of a form as in a dialog; Escape stays a
+        // key for the form, which a dialog would turn into a Cancel command.
         HWND Root = GetAncestor(Msg.hwnd, GA_ROOT);
-        if (Root && Root != Msg.hwnd && IsDialogMessageW(Root, &Msg)) continue;
+        const bool Escape = Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE;
+        if (Root && Root != Msg.hwnd && !Escape && IsDialogMessageW(Root, &Msg)) continue;
         TranslateMessage(&Msg);
         DispatchMessageW(&Msg);
     }

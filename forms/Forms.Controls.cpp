@@ -40,7 +40,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (EqualRect(&New, &FBounds)) return;
     const bool Resized = New.right - New.left != Width() || New.bottom - New.top != Height();
     FBounds = New;
-    if (Handle()) MoveWindow(Handle(), ALeft, ATop, AWidth, AHeight, TRUE);
+    if (Handle())
+        SetWindowPos(Handle(), nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE | (Resized ? 0 : SWP_NOSIZE));
     if (Resized) Realign();
     ParentChanged();
 }
@@ -252,6 +253,16 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
             TRACKMOUSEEVENT Track{sizeof(Track), TME_LEAVE, Handle(), 0};
             TrackMouseEvent(&Track);
             MouseEnter();
+        }
+        break;
+    case WM_WINDOWPOSCHANGED:
+        // A top-level window is also moved and sized by Windows and the user.
+        if (!FParent) {
+            RECT Window;
+            GetWindowRect(Handle(), &Window);
+            const bool Resized = Window.right - Window.left != Width() || Window.bottom - Window.top != Height();
+            FBounds = Window;
+            if (Resized) Realign();
         }
         break;
     case WM_MOUSELEAVE:

@@ -37,16 +37,24 @@ start_headless_display() {
   return 1
 }
 
-# Creates the prefix once (about half a minute), reporting Windows 10.
+# Creates the prefix once (about half a minute), reporting Windows 10; settings that change
+# later are applied to an existing prefix when PREFIX_SETTINGS moves on.
+PREFIX_SETTINGS=2
 ensure_prefix() {
-  [ -f "$WINEPREFIX/.solvane-ready" ] && return 0
-  echo "Preparing the Wine prefix in $WINEPREFIX ..."
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  timeout 600 $WINE64 wineboot -i >/dev/null 2>&1
+  local stamp=$WINEPREFIX/.solvane-ready
+  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$PREFIX_SETTINGS" ] && return 0
+  if [ ! -f "$stamp" ]; then
+    echo "Preparing the Wine prefix in $WINEPREFIX ..."
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    timeout 600 $WINE64 wineboot -i >/dev/null 2>&1
+  fi
   timeout 120 $WINE64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+  # No window manager runs on the headless display: without this, Wine waits two seconds for one
+  # whenever a window is hidden.
+  timeout 120 $WINE64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.solvane-ready"
+  echo "$PREFIX_SETTINGS" > "$stamp"
 }
 
 # One warm wineserver for the rest of the run.

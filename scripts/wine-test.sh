@@ -2,6 +2,7 @@
 # Runs one test executable under Wine: wine-test.sh BITS EXE [ARGS...]
 # With SOLVANE_WINE_VERSION set (win81, win7 ...), Wine reports that Windows to this run alone:
 # the executable runs under a copy of its own whose name carries Wine's per-program setting.
+# With SOLVANE_WINE_DPI set (120, 144), the screen has that resolution for this run.
 # Output goes through a file, because Wine's helper processes would otherwise keep CTest's pipe open.
 set -u
 bits=$1; shift
@@ -14,9 +15,17 @@ if [ -n "${SOLVANE_WINE_VERSION:-}" ]; then
     /v Version /d "$SOLVANE_WINE_VERSION" /f >/dev/null 2>&1
   exe=$copy
 fi
+# With SOLVANE_WINE_DPI set, the screen has that resolution for processes started meanwhile.
+dpi_key='HKCU\Control Panel\Desktop'
+if [ -n "${SOLVANE_WINE_DPI:-}" ]; then
+  timeout 120 /usr/lib/wine/wine64 reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$SOLVANE_WINE_DPI" /f >/dev/null 2>&1
+fi
 out=$(mktemp)
 timeout 300 "$loader" "$exe" "$@" >"$out" 2>&1 </dev/null
 rc=$?
+if [ -n "${SOLVANE_WINE_DPI:-}" ]; then
+  timeout 120 /usr/lib/wine/wine64 reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
+fi
 cat "$out"
 rm -f "$out"
 exit $rc

@@ -54,11 +54,15 @@ TChildProcess::~TChildProcess()
     }
 }
 
-TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& Arguments)
+TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& Arguments, WORD ShowCommand)
 {
     std::wstring CommandLine = L"\"" + Exe + L"\"" + (Arguments.empty() ? L"" : L" " + Arguments);
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
+    if (ShowCommand != SW_SHOWDEFAULT) {
+        Startup.dwFlags = STARTF_USESHOWWINDOW;
+        Startup.wShowWindow = ShowCommand;
+    }
     PROCESS_INFORMATION Info{};
     TChildProcess Child;
     if (CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info)) {

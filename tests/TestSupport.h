@@ -33,7 +33,8 @@ public:
     TChildProcess(TChildProcess&&) = default;
     TChildProcess& operator=(TChildProcess&&) = default;
 
-    static TChildProcess Start(const std::wstring& Exe, const std::wstring& Arguments = L"");
+    // A show command other than SW_SHOWDEFAULT goes to the child as its starter's show command.
+    static TChildProcess Start(const std::wstring& Exe, const std::wstring& Arguments = L"", WORD ShowCommand = SW_SHOWDEFAULT);
 
     bool Started() const noexcept { return static_cast<bool>(FProcess); }
     DWORD Id() const noexcept { return FId; }
