@@ -20,9 +20,26 @@ std::wstring WindowText(HWND Window)
     return Text;
 }
 
+// Ends an instance that an earlier run left behind (a crashed test cannot end its children).
+void EndLeftoverInstances()
+{
+    while (HWND Window = FindWindowW(L"TSolvaneForm", nullptr)) {
+        DWORD ProcessId = 0;
+        GetWindowThreadProcessId(Window, &ProcessId);
+        TKernelHandle Process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessId));
+        ADD_FAILURE() << "an instance was left running; ending it";
+        if (!Process || !TerminateProcess(Process.Get(), 255)) break;
+        WaitForSingleObject(Process.Get(), 10000);
+    }
+}
+
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(FindWindowW(L"TSolvaneForm", nullptr), nullptr) << "another instance is running"; }
+    void SetUp() override
+    {
+        EndLeftoverInstances();
+        ASSERT_EQ(FindWindowW(L"TSolvaneForm", nullptr), nullptr) << "another instance is running";
+    }
 };
 
 TEST_F(Startup, RunsResidentWithItsMainFormHiddenAndEndsWithZeroWhenItIsClosed)
@@ -31,7 +48,8 @@ TEST_F(Startup, RunsResidentWithItsMainFormHiddenAndEndsWithZeroWhenItIsClosed)
     HWND Form = WaitForMainForm(Program);
     ASSERT_NE(Form, nullptr) << "no main form; exit code " << Program.WaitForExit(0).value_or(259);
     EXPECT_FALSE(IsWindowVisible(Form));
-    EXPECT_EQ(WindowText(Form), L"Solvane");
+    // The window exists before the form has put its caption on it.
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(Form) == L"Solvane"; })) << "caption";
     EXPECT_TRUE(Program.Running());
 
     PostMessageW(Form, WM_CLOSE, 0, 0);
