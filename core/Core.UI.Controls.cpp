@@ -1,5 +1,9 @@
 #include "Core.UI.Controls.h"
 
+#include <uxtheme.h>
+
+#include <algorithm>
+
 #include "Versions.Helpers.h"
 
 TCompatibleForm::TCompatibleForm(const std::wstring& ClassName, int ClientWidth, int ClientHeight)
@@ -17,3 +21,190 @@ void TCompatibleForm::AfterConstruction()
     TForm::AfterConstruction();
     FWindowCreated = true;
 }
+
+namespace Core::UI::Controls {
+
+void TPanel::SetShape(TPanelShape Value)
+{
+    if (Value == FShape) return;
+    FShape = Value;
+    Invalidate();
+}
+
+void TPanel::SetShapeColor(TColor Value)
+{
+    if (Value == FShapeColor) return;
+    FShapeColor = Value;
+    Invalidate();
+}
+
+void TPanel::Paint(HDC DC) { PaintShape(DC); }
+
+void TPanel::PaintShape(HDC DC)
+{
+    TCustomPanel::Paint(DC);
+    if (FShape == psNone) return;
+    const int W = Width(), H = Height();
+    POINT From{}, To{};
+    switch (FShape) {
+    case psTopLine: From = {0, 0}, To = {W, 0}; break;
+    case psBottomLine: From = {0, H - 1}, To = {W, H - 1}; break;
+    case psLeftLine: From = {0, 0}, To = {0, H}; break;
+    case psRightLine: From = {W - 1, 0}, To = {W - 1, H}; break;
+    case psNone: break;
+    }
+    TGdiObject Pen(CreatePen(PS_SOLID, 1, ColorToRGB(FShapeColor)));
+    HGDIOBJ Old = SelectObject(DC, Pen.Get());
+    MoveToEx(DC, From.x, From.y, nullptr);
+    LineTo(DC, To.x, To.y);
+    SelectObject(DC, Old);
+}
+
+void TCheckBox::SetAdditionalSpace(bool Value)
+{
+    if (Value == FAdditionalSpace) return;
+    const std::wstring Stored = Text();
+    FAdditionalSpace = Value;
+    if (Value)
+        SetText(L" " + Stored + L" ");
+    else
+        SetText(Stored.size() >= 2 ? Stored.substr(1, Stored.size() - 2) : std::wstring());
+}
+
+std::wstring TCheckBox::Caption() const
+{
+    const std::wstring Stored = Text();
+    if (!FAdditionalSpace) return Stored;
+    return Stored.size() >= 2 ? Stored.substr(1, Stored.size() - 2) : std::wstring();
+}
+
+void TCheckBox::SetCaption(const std::wstring& Value) { SetText(FAdditionalSpace ? L" " + Value + L" " : Value); }
+
+void TCheckBox::SetAutoSize(bool Value)
+{
+    TControl::SetAutoSize(Value);
+    int NewWidth = Width(), NewHeight = Height();
+    if (CanAutoSize(NewWidth, NewHeight))
+        SetBounds(Left() + Width() - NewWidth, Top() + Height() - NewHeight, NewWidth, NewHeight);
+}
+
+bool TCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    if (!AutoSize() || !Handle()) return false;
+    SIZE Size{NewWidth, NewHeight};
+    const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
+    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return false;
+    NewWidth = Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK);
+    NewHeight = std::max(static_cast<int>(Size.cy) + Padding().Top + Padding().Bottom, GetSystemMetrics(SM_CYMENUCHECK));
+    return true;
+}
+
+TStaticText::TStaticText(TControl* AParent) : TCustomStaticText(AParent), FLinkFont(Font())
+{
+    FLinkFont.SetOnChange([this] { Invalidate(); });
+}
+
+void TStaticText::SetLinkMode(bool Value)
+{
+    // The hand cursor follows LinkMode through WM_SETCURSOR.
+    FLinkMode = Value;
+    RefreshLinkFont();
+}
+
+TColor TStaticText::GetLinkColor(bool) { return clHotLight; }
+
+void TStaticText::RefreshLinkFont() { UpdateLinkFont(FFocused || FMouseHovered); }
+
+void TStaticText::UpdateLinkFont(bool Hot)
+{
+    if (Enabled() && FLinkMode) {
+        FLinkFont.SetColor(GetLinkColor(Hot));
+        FLinkFont.SetStyle(Hot ? fsUnderline : 0);
+    } else {
+        FLinkFont = Font();
+    }
+}
+
+void TStaticText::FontChanged()
+{
+    TCustomStaticText::FontChanged();
+    FLinkFont = Font();
+    RefreshLinkFont();
+}
+
+void TStaticText::MouseEnter()
+{
+    TCustomStaticText::MouseEnter();
+    FMouseHovered = true;
+    if (Enabled() && FLinkMode) RefreshLinkFont();
+}
+
+void TStaticText::MouseLeave()
+{
+    TCustomStaticText::MouseLeave();
+    FMouseHovered = false;
+    if (Enabled() && FLinkMode) RefreshLinkFont();
+}
+
+void TStaticText::Paint(HDC DC)
+{
+    RECT Rect{0, 0, Width(), Height()};
+    SetBkMode(DC, TRANSPARENT);
+    HGDIOBJ OldFont = SelectObject(DC, FLinkFont.Handle());
+    const COLORREF OldColor = SetTextColor(DC, ColorToRGB(FLinkFont.Color()));
+    const std::wstring Caption = Text();
+    DrawTextW(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Rect,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER | (ShowAccelChar() ? 0 : DT_HIDEPREFIX));
+    SelectObject(DC, OldFont);
+    SetTextColor(DC, OldColor);
+    if (FFocused && !FHideFocus) DrawFocusRect(DC, &Rect);
+}
+
+LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (Msg) {
+    case WM_SETCURSOR:
+        if (FLinkMode && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        FFocused = Msg == WM_SETFOCUS;
+        RefreshLinkFont();
+        Invalidate();
+        break;
+    case WM_CHAR:
+        if (wParam == L' ') {
+            Click();
+            return 0;
+        }
+        break;
+    case WM_UPDATEUISTATE: {
+        const WORD Action = LOWORD(wParam), Flags = HIWORD(wParam);
+        if (Action == UIS_SET && Flags == UISF_HIDEFOCUS) FHideFocus = true;
+        else if (Action == UIS_CLEAR && Flags == UISF_HIDEFOCUS) FHideFocus = false;
+        else if (Action == UIS_CLEAR && Flags == UISF_ACTIVE) FFocused = false;
+        else if (Action == UIS_INITIALIZE && Flags == UISF_HIDEFOCUS) FHideFocus = false;
+        RefreshLinkFont();
+        Invalidate();
+        break;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT Ps;
+        HDC DC = BeginPaint(Handle(), &Ps);
+        // The parent's background, themed or not, shows behind the text.
+        RECT Client{0, 0, Width(), Height()};
+        DrawThemeParentBackground(Handle(), DC, &Client);
+        Paint(DC);
+        EndPaint(Handle(), &Ps);
+        return 0;
+    }
+    default: break;
+    }
+    return TCustomStaticText::WndProc(Msg, wParam, lParam);
+}
+
+} // namespace Core::UI::Controls

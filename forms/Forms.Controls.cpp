@@ -154,6 +154,13 @@ void TControl::Realign()
     Area.top += FPadding.Top;
     Area.right -= FPadding.Right;
     Area.bottom -= FPadding.Bottom;
+    AlignControls(Area);
+    FAligning = false;
+    AdjustSize();
+}
+
+void TControl::AlignControls(RECT Area)
+{
     for (TControl* Child : FControls) {
         if (!Child->FVisible || Child->FAlign != alTop) continue;
         const TSpacing& M = Child->FMargins;
@@ -166,8 +173,6 @@ void TControl::Realign()
         Child->SetBounds(Area.left + M.Left, Area.top + M.Top, std::max(0L, Area.right - Area.left - M.Left - M.Right),
                          std::max(0L, Area.bottom - Area.top - M.Top - M.Bottom));
     }
-    FAligning = false;
-    AdjustSize();
 }
 
 bool TControl::CanAutoSize(int& NewWidth, int& NewHeight)

@@ -86,6 +86,8 @@ protected:
     // The area the children are laid out in, and how to give it a new size.
     virtual RECT ClientRect() const;
     virtual void SetClientSize(int ClientWidth, int ClientHeight);
+    // Places the aligned children inside the area (the client area less the padding).
+    virtual void AlignControls(RECT Area);
     virtual void FontChanged();
     virtual void TextChanged();
     virtual void MouseEnter();

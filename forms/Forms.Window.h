@@ -17,8 +17,8 @@ public:
 
 protected:
     struct TCreateParams {
-        std::wstring ClassName;
-        std::wstring Caption;
+        std::wstring ClassName{};
+        std::wstring Caption{};
         DWORD Style = 0;
         DWORD ExStyle = 0;
         HWND Parent = nullptr;

@@ -1,0 +1,153 @@
+#include "Forms.StdCtrls.h"
+
+#include <uxtheme.h>
+
+#include <algorithm>
+
+TCustomPanel::TCustomPanel(TControl* AParent) : TControl(AParent)
+{
+    CreateControl({.ClassName = L"TPanel", .Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS, .ExStyle = WS_EX_CONTROLPARENT});
+}
+
+void TCustomPanel::Paint(HDC DC)
+{
+    const RECT Client = ClientRect();
+    FillRect(DC, &Client, ColorBrush());
+}
+
+LRESULT TCustomPanel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (Msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT Ps;
+        HDC DC = BeginPaint(Handle(), &Ps);
+        Paint(DC);
+        EndPaint(Handle(), &Ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    default: return TControl::WndProc(Msg, wParam, lParam);
+    }
+}
+
+TGridPanel::TGridPanel(TControl* AParent) : TCustomPanel(AParent) {}
+
+void TGridPanel::AlignControls(RECT Area)
+{
+    for (TControl* Child : Controls()) {
+        if (!Child->Visible()) continue;
+        const TSpacing& M = Child->Margins();
+        const LONG Left = Area.left + M.Left, Top = Area.top + M.Top;
+        const LONG Width = Area.right - M.Right - Left, Height = Area.bottom - M.Bottom - Top;
+        Child->SetBounds(Left + (Width - Child->Width()) / 2, Top + (Height - Child->Height()) / 2, Child->Width(), Child->Height());
+    }
+}
+
+TLabel::TLabel(TControl* AParent, bool Centered) : TControl(AParent)
+{
+    CreateControl({.ClassName = L"STATIC",
+                   .Style = static_cast<DWORD>(SS_NOTIFY | (Centered ? SS_CENTER | SS_CENTERIMAGE : SS_LEFT)),
+                   .SystemClass = true});
+}
+
+void TLabel::Command(WORD Code)
+{
+    if (Code == STN_CLICKED) Click();
+}
+
+TImage::TImage(TControl* AParent) : TControl(AParent) { CreateControl({.ClassName = L"TImage"}); }
+
+void TImage::SetPicture(TGdiObject Bitmap)
+{
+    FPicture = std::move(Bitmap);
+    Invalidate();
+}
+
+LRESULT TImage::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (Msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT Ps;
+        HDC DC = BeginPaint(Handle(), &Ps);
+        RECT Client = ClientRect();
+        // Transparent: the parent's background shows around and through the picture.
+        DrawThemeParentBackground(Handle(), DC, &Client);
+        BITMAP Info{};
+        if (FPicture && GetObjectW(FPicture.Get(), sizeof(Info), &Info)) {
+            HDC Source = CreateCompatibleDC(DC);
+            HGDIOBJ Old = SelectObject(Source, FPicture.Get());
+            const BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(DC, (Client.right - Info.bmWidth) / 2, (Client.bottom - Info.bmHeight) / 2, Info.bmWidth, Info.bmHeight,
+                       Source, 0, 0, Info.bmWidth, Info.bmHeight, Blend);
+            SelectObject(Source, Old);
+            DeleteDC(Source);
+        }
+        EndPaint(Handle(), &Ps);
+        return 0;
+    }
+    case WM_LBUTTONUP: Click(); return 0;
+    default: return TControl::WndProc(Msg, wParam, lParam);
+    }
+}
+
+TButtonCheckBox::TButtonCheckBox(TControl* AParent) : TControl(AParent)
+{
+    CreateControl({.ClassName = L"BUTTON", .Style = BS_AUTOCHECKBOX | WS_TABSTOP, .SystemClass = true});
+}
+
+bool TButtonCheckBox::Checked() const noexcept { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TButtonCheckBox::SetChecked(bool Value)
+{
+    if (Value == Checked()) return;
+    SendMessageW(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    Click();
+}
+
+void TButtonCheckBox::Command(WORD Code)
+{
+    if (Code == BN_CLICKED) Click();
+}
+
+TCustomStaticText::TCustomStaticText(TControl* AParent) : TControl(AParent)
+{
+    CreateControl({.ClassName = L"STATIC", .Style = SS_NOTIFY | WS_TABSTOP, .SystemClass = true});
+    SetAutoSize(true);
+}
+
+bool MeasureText(HWND Window, HFONT Font, const std::wstring& Text, UINT Format, SIZE& Size)
+{
+    HDC DC = GetDC(Window);
+    if (!DC) return false;
+    HGDIOBJ Old = SelectObject(DC, Font);
+    RECT Rect{0, 0, Size.cx, Size.cy};
+    const bool Measured = DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Rect, Format | DT_CALCRECT) != 0;
+    SelectObject(DC, Old);
+    ReleaseDC(Window, DC);
+    if (Measured) Size = {Rect.right - Rect.left, Rect.bottom - Rect.top};
+    return Measured;
+}
+
+bool TCustomStaticText::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    SIZE Size{NewWidth, NewHeight};
+    const UINT Format = DT_SINGLELINE | (FShowAccelChar ? 0 : DT_HIDEPREFIX);
+    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return false;
+    NewWidth = Size.cx;
+    NewHeight = Size.cy;
+    return true;
+}
+
+void TCustomStaticText::Command(WORD Code)
+{
+    if (Code == STN_CLICKED) Click();
+}
+
+LRESULT TCustomStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    // Characters reach the text itself, so that it can act on Space.
+    if (Msg == WM_GETDLGCODE) return DLGC_WANTCHARS;
+    return TControl::WndProc(Msg, wParam, lParam);
+}
