@@ -82,7 +82,7 @@ void TCheckBox::SetCaption(const std::wstring& Value) { SetText(FAdditionalSpace
 
 void TCheckBox::SetAutoSize(bool Value)
 {
-    TControl::SetAutoSize(Value);
+    SetAutoSizeFlag(Value);
     int NewWidth = Width(), NewHeight = Height();
     if (CanAutoSize(NewWidth, NewHeight))
         SetBounds(Left() + Width() - NewWidth, Top() + Height() - NewHeight, NewWidth, NewHeight);

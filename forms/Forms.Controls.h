@@ -88,6 +88,8 @@ protected:
     virtual void SetClientSize(int ClientWidth, int ClientHeight);
     // Places the aligned children inside the area (the client area less the padding).
     virtual void AlignControls(RECT Area);
+    // Changes the flag alone, for descendants that apply the new size their own way.
+    void SetAutoSizeFlag(bool Value) noexcept { FAutoSize = Value; }
     virtual void FontChanged();
     virtual void TextChanged();
     virtual void MouseEnter();

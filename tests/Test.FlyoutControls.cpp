@@ -1,0 +1,334 @@
+// The flyout's controls on real windows: the counted lock, check-box captions and sizes, the
+// link's states, the panels' painting with and without the flyout theme, and a screenshot of a
+// flyout that holds each of them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core.UI.h"
+#include "TestSupport.h"
+#include "Tray.Notify.Controls.h"
+#include "Tray.Notify.Window.h"
+
+using namespace Core::UI::Controls;
+using TFlyoutPanel = Tray::Notify::Controls::TPanel;
+using TFlyoutText = Tray::Notify::Controls::TStaticText;
+
+namespace {
+
+TEST(Locker, CountsLocksAndIgnoresSurplusUnlocks)
+{
+    auto Locked = NewLocker(true);
+    EXPECT_TRUE(Locked->IsLocked());
+    Locked->Unlock();
+    EXPECT_FALSE(Locked->IsLocked());
+
+    auto Locker = NewLocker(false);
+    EXPECT_FALSE(Locker->IsLocked());
+    Locker->Unlock();
+    Locker->Lock();
+    EXPECT_TRUE(Locker->IsLocked()) << "an unlock at zero must not go below it";
+    Locker->Lock();
+    Locker->Unlock();
+    EXPECT_TRUE(Locker->IsLocked()) << "two locks need two unlocks";
+    Locker->Unlock();
+    EXPECT_FALSE(Locker->IsLocked());
+}
+
+class THost final : public TForm {
+public:
+    THost() : TForm(L"TControlsHost", 300, 200, WS_POPUP) { SetColor(clWindow); }
+};
+
+class FlyoutControls : public ::testing::Test {
+protected:
+    void SetUp() override { Host = NewForm<THost>(); }
+    void TearDown() override
+    {
+        FlyoutTheme = SystemFlyoutTheme;
+        Host.reset();
+    }
+    std::unique_ptr<THost> Host;
+};
+
+TEST_F(FlyoutControls, ACheckBoxPadsItsCaptionWithOneSpaceOnEachSide)
+{
+    TCheckBox Box(Host.get());
+    struct TCase {
+        std::wstring Caption;
+        std::wstring Stored;
+    };
+    Box.SetAdditionalSpace(true);
+    for (const TCase& Case : {TCase{L"X", L" X "}, TCase{L"  lead", L"   lead "}, TCase{L"trail ", L" trail  "},
+                              TCase{L" both ", L"  both  "}, TCase{L"", L"  "}}) {
+        Box.SetCaption(Case.Caption);
+        EXPECT_EQ(Box.Text(), Case.Stored);
+        EXPECT_EQ(Box.Caption(), Case.Caption);
+    }
+    Box.SetCaption(L"X");
+    Box.SetAdditionalSpace(false);
+    EXPECT_EQ(Box.Text(), L"X");
+    EXPECT_EQ(Box.Caption(), L"X");
+    Box.SetAdditionalSpace(true);
+    EXPECT_EQ(Box.Text(), L" X ");
+    Box.SetAdditionalSpace(true);
+    EXPECT_EQ(Box.Text(), L" X ") << "setting it again changes nothing";
+}
+
+SIZE TextExtent(HWND Window, HFONT Font, const std::wstring& Text)
+{
+    HDC DC = GetDC(Window);
+    HGDIOBJ Old = SelectObject(DC, Font);
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &Size);
+    SelectObject(DC, Old);
+    ReleaseDC(Window, DC);
+    return Size;
+}
+
+TEST_F(FlyoutControls, ACheckBoxSizesItselfToCaptionPaddingAndCheckMarkKeepingItsRightAndBottom)
+{
+    TCheckBox Box(Host.get());
+    Box.SetBounds(10, 20, 300, 40);
+    Box.SetPadding({2, 1, 3, 4});
+    Box.SetCaption(L"&Show wallpaper");
+    Box.SetAdditionalSpace(true);
+    Box.SetAutoSize(true);
+    const SIZE Text = TextExtent(Box.Handle(), Box.Font().Handle(), L" Show wallpaper ");
+    const int Width = Text.cx + 2 + 3 + GetSystemMetrics(SM_CXMENUCHECK);
+    const int Height = std::max<int>(Text.cy + 1 + 4, GetSystemMetrics(SM_CYMENUCHECK));
+    EXPECT_EQ(Box.Width(), Width);
+    EXPECT_EQ(Box.Height(), Height);
+    EXPECT_EQ(Box.Left() + Box.Width(), 310) << "right edge kept";
+    EXPECT_EQ(Box.Top() + Box.Height(), 60) << "bottom edge kept";
+
+    Box.SetCaption(L"&Show wallpaper, longer");
+    EXPECT_EQ(Box.Width(), TextExtent(Box.Handle(), Box.Font().Handle(), L" Show wallpaper, longer ").cx + 5 +
+                               GetSystemMetrics(SM_CXMENUCHECK))
+        << "a new caption sizes it again";
+}
+
+TEST_F(FlyoutControls, ACheckBoxIsAtLeastAsTallAsTheCheckMark)
+{
+    TCheckBox Box(Host.get());
+    Box.Font().SetHeight(-4);
+    Box.SetCaption(L"tiny");
+    Box.SetAutoSize(true);
+    EXPECT_EQ(Box.Height(), GetSystemMetrics(SM_CYMENUCHECK));
+}
+
+TEST_F(FlyoutControls, ACheckBoxSetFromCodeRaisesItsClickLikeTheUser)
+{
+    TCheckBox Box(Host.get());
+    Box.SetBounds(0, 0, 100, 20);
+    int Clicks = 0;
+    Box.SetOnClick([&](TObject*) { ++Clicks; });
+    Box.SetChecked(true);
+    Box.SetChecked(true);
+    EXPECT_TRUE(Box.Checked());
+    EXPECT_EQ(Clicks, 1);
+    Host->Show();
+    SendMessageW(Box.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(Box.Checked());
+    EXPECT_EQ(Clicks, 2);
+}
+
+TEST_F(FlyoutControls, TheLinkIsUnderlinedInTheLinkColourWhileHoveredOrFocused)
+{
+    TStaticText Link(Host.get());
+    TCheckBox Other(Host.get());
+    Link.SetText(L"&Personalization");
+    Link.SetLinkMode(true);
+    Host->Show();
+    const TFont Plain = Link.Font();
+
+    EXPECT_EQ(Link.LinkFont().Style(), 0u);
+    EXPECT_EQ(Link.LinkFont().Color(), clHotLight);
+    SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(Link.Hovered());
+    EXPECT_EQ(Link.LinkFont().Style(), fsUnderline);
+    SendMessageW(Link.Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Link.LinkFont().Style(), 0u);
+
+    Link.SetFocus();
+    EXPECT_TRUE(Link.HasFocus());
+    EXPECT_EQ(Link.LinkFont().Style(), fsUnderline);
+    Other.SetFocus();
+    EXPECT_FALSE(Link.HasFocus());
+    EXPECT_EQ(Link.LinkFont().Style(), 0u);
+
+    Link.SetEnabled(false);
+    Link.SetLinkMode(true);
+    SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(Link.LinkFont() == Plain) << "a disabled link draws plain";
+}
+
+TEST_F(FlyoutControls, SpaceOnTheLinkClicksItOnceAndIsTaken)
+{
+    TStaticText Link(Host.get());
+    int Clicks = 0;
+    Link.SetOnClick([&](TObject*) { ++Clicks; });
+    EXPECT_EQ(SendMessageW(Link.Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, DLGC_WANTCHARS);
+    EXPECT_EQ(SendMessageW(Link.Handle(), WM_CHAR, L' ', 0), 0);
+    EXPECT_EQ(Clicks, 1);
+    SendMessageW(Link.Handle(), WM_CHAR, L'x', 0);
+    EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(FlyoutControls, TheLinkFollowsTheKeyboardCues)
+{
+    TStaticText Link(Host.get());
+    Host->Show();
+    struct TCase {
+        WORD Action, Flags;
+        bool HideFocus;
+    };
+    const TCase Cases[] = {
+        {UIS_SET, UISF_HIDEFOCUS, true},         {UIS_CLEAR, UISF_HIDEFOCUS, false},
+        {UIS_SET, UISF_HIDEFOCUS, true},         {UIS_INITIALIZE, UISF_HIDEFOCUS, false},
+        {UIS_SET, UISF_HIDEFOCUS, true},         {UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL, true}, // no exact match: unchanged
+        {UIS_CLEAR, UISF_HIDEACCEL, true},       {UIS_CLEAR, UISF_HIDEFOCUS, false},
+    };
+    for (const TCase& Case : Cases) {
+        SendMessageW(Link.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(Case.Action, Case.Flags), 0);
+        EXPECT_EQ(Link.HideFocus(), Case.HideFocus) << Case.Action << "/" << Case.Flags;
+    }
+    Link.SetFocus();
+    ASSERT_TRUE(Link.HasFocus());
+    SendMessageW(Link.Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_ACTIVE), 0);
+    EXPECT_FALSE(Link.HasFocus());
+}
+
+// Renders the panel into memory and reads the pixels back.
+class TRendered {
+public:
+    explicit TRendered(TControl& Control) : FWidth(Control.Width()), FHeight(Control.Height())
+    {
+        BITMAPINFO Info{};
+        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), FWidth, -FHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* Bits = nullptr;
+        FBitmap.Reset(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
+        FPixels = static_cast<const DWORD*>(Bits);
+        HDC DC = CreateCompatibleDC(nullptr);
+        HGDIOBJ Old = SelectObject(DC, FBitmap.Get());
+        SendMessageW(Control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+        GdiFlush();
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+    }
+    COLORREF At(int X, int Y) const
+    {
+        const DWORD P = FPixels[Y * FWidth + X];
+        return RGB((P >> 16) & 0xFF, (P >> 8) & 0xFF, P & 0xFF);
+    }
+
+private:
+    int FWidth, FHeight;
+    TGdiObject FBitmap;
+    const DWORD* FPixels = nullptr;
+};
+
+bool ThemeOff() { return false; }
+
+TEST_F(FlyoutControls, WithoutTheFlyoutThemeAPanelDrawsItsShapeLineInShapeColor)
+{
+    FlyoutTheme.Enabled = &ThemeOff;
+    TFlyoutPanel Panel(Host.get());
+    Panel.SetBounds(0, 0, 40, 30);
+    Panel.SetColor(RGB(255, 255, 255));
+    Panel.SetShapeColor(RGB(200, 10, 20));
+    Panel.SetStyle(Tray::Notify::Controls::tfpsHeader);
+    struct TCase {
+        TPanelShape Shape;
+        POINT OnLine, OffLine, PastEnd;
+    };
+    const TCase Cases[] = {{psTopLine, {20, 0}, {20, 1}, {39, 1}},
+                           {psBottomLine, {20, 29}, {20, 28}, {39, 28}},
+                           {psLeftLine, {0, 15}, {1, 15}, {1, 29}},
+                           {psRightLine, {39, 15}, {38, 15}, {38, 29}}};
+    for (const TCase& Case : Cases) {
+        Panel.SetShape(Case.Shape);
+        TRendered Image(Panel);
+        EXPECT_EQ(Image.At(Case.OnLine.x, Case.OnLine.y), RGB(200, 10, 20)) << Case.Shape;
+        EXPECT_EQ(Image.At(Case.OffLine.x, Case.OffLine.y), RGB(255, 255, 255)) << Case.Shape;
+        EXPECT_EQ(Image.At(Case.PastEnd.x, Case.PastEnd.y), RGB(255, 255, 255)) << Case.Shape;
+    }
+    Panel.SetShape(psNone);
+    TRendered Plain(Panel);
+    EXPECT_EQ(Plain.At(0, 29), RGB(255, 255, 255));
+}
+
+// A theme that has the flyout class, drawing nothing and recording what it was asked for.
+struct TThemeSpy {
+    static inline std::vector<TThemedFlyOut> Drawn;
+    static inline bool DrawSucceeds = true;
+    static bool Enabled() { return true; }
+    static bool Draw(HWND, HDC, TThemedFlyOut Element, const RECT&)
+    {
+        Drawn.push_back(Element);
+        return DrawSucceeds;
+    }
+    static bool Height(HWND, HDC, TThemedFlyOut, int& Value)
+    {
+        Value = 2;
+        return true;
+    }
+    static bool Color(HWND, TThemedFlyOut Element, int, COLORREF& Value)
+    {
+        Value = Element == tfFlyOutLinkHover ? RGB(1, 2, 3) : RGB(4, 5, 6);
+        return true;
+    }
+};
+
+TEST_F(FlyoutControls, WithTheFlyoutThemeEachPanelStyleDrawsItsElements)
+{
+    using namespace Tray::Notify::Controls;
+    FlyoutTheme = {&TThemeSpy::Enabled, &TThemeSpy::Draw, &TThemeSpy::Height, &TThemeSpy::Color};
+    TFlyoutPanel Panel(Host.get());
+    Panel.SetBounds(0, 0, 40, 30);
+    Panel.SetColor(RGB(255, 255, 255));
+    Panel.SetShape(psBottomLine);
+    Panel.SetShapeColor(RGB(200, 10, 20));
+    struct TCase {
+        TFlyOutPanelStyle Style;
+        bool DrawSucceeds;
+        std::vector<TThemedFlyOut> Drawn;
+        bool Line;
+    };
+    const TCase Cases[] = {
+        {tfpsDefault, true, {}, true},
+        {tfpsHeader, true, {tfFlyOutWindow}, false},
+        {tfpsHeader, false, {tfFlyOutWindow}, true},
+        {tfpsBody, true, {tfFlyOutWindow, tfFlyOutDivider}, false},
+        {tfpsBody, false, {tfFlyOutWindow}, true},
+        {tfpsLinkArea, true, {tfFlyOutLinkArea}, false}, // Windows 7 and later: no divider
+        {tfpsLinkArea, false, {tfFlyOutLinkArea}, true},
+    };
+    for (const TCase& Case : Cases) {
+        TThemeSpy::DrawSucceeds = Case.DrawSucceeds;
+        Panel.SetStyle(Case.Style);
+        TThemeSpy::Drawn.clear();
+        TRendered Image(Panel);
+        EXPECT_EQ(TThemeSpy::Drawn, Case.Drawn) << Case.Style << (Case.DrawSucceeds ? "" : ", drawing fails");
+        EXPECT_EQ(Image.At(20, 29) == RGB(200, 10, 20), Case.Line) << Case.Style;
+    }
+    Panel.SetStyle(tfpsBrightness);
+    TRendered Bright(Panel);
+    EXPECT_EQ(Panel.ShapeColor(), RGB(4, 5, 6)) << "the divider's edge colour";
+    EXPECT_EQ(Bright.At(20, 29), RGB(4, 5, 6));
+}
+
+TEST_F(FlyoutControls, TheFlyoutLinkTakesItsColoursFromTheThemeOrTheHotLightColour)
+{
+    TFlyoutText Link(Host.get());
+    Link.SetLinkMode(true);
+    EXPECT_EQ(Link.LinkFont().Color(), clHotLight) << "Wine's theme has no flyout class";
+    FlyoutTheme = {&TThemeSpy::Enabled, &TThemeSpy::Draw, &TThemeSpy::Height, &TThemeSpy::Color};
+    Link.SetLinkMode(true);
+    EXPECT_EQ(Link.LinkFont().Color(), RGB(4, 5, 6));
+    SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(Link.LinkFont().Color(), RGB(1, 2, 3));
+}
+
+} // namespace
