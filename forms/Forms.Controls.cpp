@@ -48,7 +48,12 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 void TControl::ParentChanged()
 {
-    if (FParent && (FAlign != alNone || FParent->FAutoSize)) FParent->Realign();
+    if (FParent) FParent->ChildChanged(this);
+}
+
+void TControl::ChildChanged(TControl* Child)
+{
+    if (Child->FAlign != alNone || FAutoSize) Realign();
 }
 
 void TControl::SetAlign(TAlign Value)

@@ -88,6 +88,8 @@ protected:
     virtual void SetClientSize(int ClientWidth, int ClientHeight);
     // Places the aligned children inside the area (the client area less the padding).
     virtual void AlignControls(RECT Area);
+    // A child's place, size or alignment changed; aligned children and sizes to fit depend on it.
+    virtual void ChildChanged(TControl* Child);
     // Changes the flag alone, for descendants that apply the new size their own way.
     void SetAutoSizeFlag(bool Value) noexcept { FAutoSize = Value; }
     virtual void FontChanged();

@@ -22,6 +22,8 @@ public:
 
 protected:
     void AlignControls(RECT Area) override;
+    // Every child sits in the cell, so any change of a child's size places it again.
+    void ChildChanged(TControl*) override { Realign(); }
 };
 
 class TLabel : public TControl {

@@ -331,4 +331,127 @@ TEST_F(FlyoutControls, TheFlyoutLinkTakesItsColoursFromTheThemeOrTheHotLightColo
     EXPECT_EQ(Link.LinkFont().Color(), RGB(1, 2, 3));
 }
 
+// A flyout that holds each control, laid out as the program's own.
+class TSampleFlyout final : public TTrayNotifyWindow {
+public:
+    TSampleFlyout() : TTrayNotifyWindow(L"TSampleFlyout", 257, 249)
+    {
+        using namespace Tray::Notify::Controls;
+        SetColor(clWindow);
+        PanelTop.SetAlign(alTop);
+        PanelTop.SetHeight(48);
+        PanelTop.SetShape(psBottomLine);
+        PanelTop.SetStyle(tfpsHeader);
+        Icon.SetBounds(10, 6, 36, 36);
+        Icon.SetPicture(IconPicture(36));
+        AppName.SetBounds(51, 8, 191, 20);
+        AppName.SetText(L"Solvane");
+        AppInfo.SetBounds(51, 25, 190, 20);
+        AppInfo.Font().SetColor(clGray);
+        AppInfo.SetText(L"Version 2.0.0.0 (sample)");
+
+        PanelConfig.SetAlign(alTop);
+        PanelConfig.SetPadding({4, 5, 4, 12});
+        PanelConfig.SetShape(psBottomLine);
+        PanelConfig.SetStyle(tfpsBody);
+        LabelConfig.SetAlign(alTop);
+        LabelConfig.SetHeight(20);
+        LabelConfig.SetMargins({12, 0, 12, 2});
+        LabelConfig.Font().SetColor(clGrayText);
+        LabelConfig.SetText(L"Settings:");
+        const wchar_t* Captions[] = {L"Disable Skype's red &border", L"&Show wallpaper", L"&Enable animations"};
+        for (int I = 0; I < 3; ++I) {
+            Boxes[I].SetAlign(alTop);
+            Boxes[I].SetBounds(0, 0, 217, 17);
+            Boxes[I].SetMargins({16, 4, 16, 4});
+            Boxes[I].SetCaption(Captions[I]);
+            Boxes[I].SetAutoSize(true);
+            Boxes[I].SetAdditionalSpace(true);
+        }
+        Boxes[1].SetChecked(true);
+        PanelConfig.SetAutoSize(true);
+
+        PanelBottom.SetAlign(alTop);
+        PanelBottom.SetColor(clMenu);
+        PanelBottom.SetStyle(tfpsLinkArea);
+        Grid.SetAlign(alTop);
+        Grid.SetColor(clMenu);
+        Grid.SetHeight(43);
+        Link.SetMargins({19, 14, 19, 8});
+        Link.SetShowAccelChar(false);
+        Link.SetText(L"&Personalization");
+        Link.SetLinkMode(true);
+        PanelBottom.SetMinHeight(43);
+        PanelBottom.SetAutoSize(true);
+    }
+    void UpdateIcons() override {}
+
+    static TGdiObject IconPicture(int Size)
+    {
+        BITMAPINFO Info{};
+        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Size, -Size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* Bits = nullptr;
+        TGdiObject Bitmap(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
+        HDC DC = CreateCompatibleDC(nullptr);
+        HGDIOBJ Old = SelectObject(DC, Bitmap.Get());
+        HICON Icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, Size, Size, 0));
+        DrawIconEx(DC, 0, 0, Icon, Size, Size, 0, nullptr, DI_NORMAL);
+        DestroyIcon(Icon);
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+        return Bitmap;
+    }
+
+    TFlyoutPanel PanelTop{this};
+    TImage Icon{&PanelTop};
+    TLabel AppName{&PanelTop};
+    TLabel AppInfo{&PanelTop};
+    TFlyoutPanel PanelConfig{this};
+    TLabel LabelConfig{&PanelConfig, true};
+    TCheckBox Boxes[3]{TCheckBox{&PanelConfig}, TCheckBox{&PanelConfig}, TCheckBox{&PanelConfig}};
+    TFlyoutPanel PanelBottom{this};
+    TGridPanel Grid{&PanelBottom};
+    TFlyoutText Link{&Grid};
+};
+
+BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
+
+TEST(FlyoutScreenshot, AFlyoutWithEachControlIsLaidOutAndPhotographed)
+{
+    ShellNotifyIconCall = &IgnoreShell;
+    auto Flyout = NewForm<TSampleFlyout>();
+    ShowWindow(Flyout->Handle(), SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return Flyout->Showing(); }));
+    UpdateWindow(Flyout->Handle());
+    RedrawWindow(Flyout->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // The panels stack, and the form and the auto-sized panels fit their content.
+    const auto& F = *Flyout;
+    EXPECT_EQ(F.PanelConfig.Top(), F.PanelTop.Height());
+    EXPECT_EQ(F.PanelBottom.Top(), F.PanelConfig.Top() + F.PanelConfig.Height());
+    const TCheckBox& Last = F.Boxes[2];
+    EXPECT_EQ(F.PanelConfig.Height(), Last.Top() + Last.Height() + 4 + 12);
+    EXPECT_EQ(F.LabelConfig.Top(), 5);
+    EXPECT_EQ(F.Boxes[0].Top(), 5 + 20 + 2 + 4);
+    EXPECT_EQ(F.Boxes[0].Left(), 4 + 16);
+    EXPECT_EQ(F.PanelBottom.Height(), 43);
+    RECT Client;
+    GetClientRect(F.Handle(), &Client);
+    EXPECT_EQ(Client.bottom, F.PanelBottom.Top() + F.PanelBottom.Height());
+    // The link is centred in its cell, inside its margins.
+    EXPECT_GT(F.Link.Width(), 0);
+    EXPECT_EQ(F.Link.Left(), 19 + (F.Grid.Width() - 38 - F.Link.Width()) / 2);
+    EXPECT_EQ(F.Link.Top(), 14 + (43 - 22 - F.Link.Height()) / 2);
+
+    const std::wstring Path = BesideTestExe(L"screenshots\\flyout-controls.png");
+    DeleteFileW(Path.c_str());
+    ASSERT_TRUE(SaveWindowScreenshot(Flyout->Handle(), Path));
+    WIN32_FILE_ATTRIBUTE_DATA File{};
+    ASSERT_TRUE(GetFileAttributesExW(Path.c_str(), GetFileExInfoStandard, &File));
+    EXPECT_GT(File.nFileSizeLow, 1000u);
+    std::printf("screenshot: %ls\n", Path.c_str());
+    Flyout.reset();
+    ShellNotifyIconCall = &Shell_NotifyIconW;
+}
+
 } // namespace

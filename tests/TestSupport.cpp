@@ -4,6 +4,11 @@
 
 #include "Forms.Window.h"
 
+#include <objidl.h>
+
+#include <gdiplus.h>
+#include <shlobj.h>
+
 void PumpMessages()
 {
     MSG Msg;
@@ -106,4 +111,36 @@ bool operator==(const RECT& A, const RECT& B)
 void PrintTo(const RECT& R, std::ostream* Out)
 {
     *Out << "(" << R.left << ", " << R.top << ", " << R.right << ", " << R.bottom << ")";
+}
+
+bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
+{
+    RECT Rect;
+    if (!GetWindowRect(Window, &Rect)) return false;
+    const int Width = Rect.right - Rect.left, Height = Rect.bottom - Rect.top;
+    HDC Screen = GetDC(nullptr);
+    HDC Memory = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
+    HGDIOBJ Old = SelectObject(Memory, Bitmap);
+    BitBlt(Memory, 0, 0, Width, Height, Screen, Rect.left, Rect.top, SRCCOPY);
+    SelectObject(Memory, Old);
+    DeleteDC(Memory);
+    ReleaseDC(nullptr, Screen);
+
+    SHCreateDirectoryExW(nullptr, Path.substr(0, Path.find_last_of(L'\\')).c_str(), nullptr);
+    Gdiplus::GdiplusStartupInput Input;
+    ULONG_PTR Token = 0;
+    bool Saved = false;
+    if (Gdiplus::GdiplusStartup(&Token, &Input, nullptr) == Gdiplus::Ok) {
+        Gdiplus::GpBitmap* Image = nullptr;
+        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(Bitmap, nullptr, &Image) == Gdiplus::Ok) {
+            // The PNG encoder's class identifier.
+            const CLSID Png{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+            Saved = Gdiplus::DllExports::GdipSaveImageToFile(Image, Path.c_str(), &Png, nullptr) == Gdiplus::Ok;
+            Gdiplus::DllExports::GdipDisposeImage(Image);
+        }
+        Gdiplus::GdiplusShutdown(Token);
+    }
+    DeleteObject(Bitmap);
+    return Saved;
 }

@@ -53,3 +53,7 @@ HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
 // Rectangles compared and printed by the test assertions.
 bool operator==(const RECT& A, const RECT& B);
 void PrintTo(const RECT& R, std::ostream* Out);
+
+// Copies what the screen shows of the window into a PNG file (folders are created); false when
+// it could not be written.
+bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);
