@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Forms.StdCtrls.h"
 #include "TestSupport.h"
 #include "Tray.Notify.Window.h"
 
@@ -90,7 +91,8 @@ BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 
 class TTestFlyout final : public TTrayNotifyWindow {
 public:
-    TTestFlyout() : TTrayNotifyWindow(L"TTestFlyout", 257, 249) {}
+    // The program's flyout previews keys, so that Escape works whichever control has the focus.
+    TTestFlyout() : TTrayNotifyWindow(L"TTestFlyout", 257, 249) { SetKeyPreview(true); }
     void UpdateIcons() override { ++IconUpdates; }
     int IconUpdates = 0;
     int Closes = 0;
@@ -212,6 +214,27 @@ TEST_F(FlyoutWindow, EscapeAndAltF4HideItAndTheProgramGoesOn)
     EXPECT_EQ(Flyout->Closes, 0) << "Alt+F4 must not become a close";
     EXPECT_TRUE(IsWindow(Flyout->Handle()));
     EXPECT_FALSE(QuitRequested());
+}
+
+TEST_F(FlyoutWindow, EscapeOnAControlReachesTheFormFirst)
+{
+    TButtonCheckBox Box(Flyout.get());
+    ShowAndWait();
+    Box.SetFocus();
+    const MSG Letter{Box.Handle(), WM_CHAR, L'a', 0, 0, {}};
+    EXPECT_FALSE(TForm::PreviewKey(Letter)) << "other keys go on to the control";
+    EXPECT_TRUE(Flyout->Showing());
+    const MSG Escape{Box.Handle(), WM_CHAR, 27, 0, 0, {}};
+    TForm::PreviewKey(Escape);
+    EXPECT_FALSE(Flyout->Showing());
+}
+
+TEST_F(FlyoutWindow, ACompositionChangeRenewsTheBorder)
+{
+    const LONG_PTR Style = GetWindowLongPtrW(Flyout->Handle(), GWL_STYLE);
+    SetWindowLongPtrW(Flyout->Handle(), GWL_STYLE, WS_POPUP | WS_CAPTION);
+    SendMessageW(Flyout->Handle(), WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    EXPECT_EQ(GetWindowLongPtrW(Flyout->Handle(), GWL_STYLE), Style);
 }
 
 TEST_F(FlyoutWindow, ItsFrameNeverResizesIt)
