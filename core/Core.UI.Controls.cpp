@@ -146,9 +146,11 @@ void TStaticText::MouseLeave()
     if (Enabled() && FLinkMode) RefreshLinkFont();
 }
 
+// The parent's background, themed or not, shows behind the text, which is always centred.
 void TStaticText::Paint(HDC DC)
 {
     RECT Rect{0, 0, Width(), Height()};
+    DrawThemeParentBackground(Handle(), DC, &Rect);
     SetBkMode(DC, TRANSPARENT);
     HGDIOBJ OldFont = SelectObject(DC, FLinkFont.Handle());
     const COLORREF OldColor = SetTextColor(DC, ColorToRGB(FLinkFont.Color()));
@@ -190,17 +192,6 @@ LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
         RefreshLinkFont();
         Invalidate();
         break;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT Ps;
-        HDC DC = BeginPaint(Handle(), &Ps);
-        // The parent's background, themed or not, shows behind the text.
-        RECT Client{0, 0, Width(), Height()};
-        DrawThemeParentBackground(Handle(), DC, &Client);
-        Paint(DC);
-        EndPaint(Handle(), &Ps);
-        return 0;
     }
     default: break;
     }

@@ -85,9 +85,10 @@ protected:
     LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
 
 private:
+    bool PaintsItself() const noexcept override { return true; }
+    void Paint(HDC DC) override;
     void RefreshLinkFont();
     void UpdateLinkFont(bool Hot);
-    void Paint(HDC DC);
 
     TFont FLinkFont;
     bool FMouseHovered = false;

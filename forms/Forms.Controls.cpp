@@ -238,8 +238,24 @@ void TControl::MouseLeave()
 
 void TControl::Command(WORD) {}
 
+void TControl::Paint(HDC) {}
+
 LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
 {
+    if (PaintsItself()) {
+        switch (Msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT Ps;
+            HDC DC = BeginPaint(Handle(), &Ps);
+            Paint(DC);
+            EndPaint(Handle(), &Ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+        default: break;
+        }
+    }
     switch (Msg) {
     case WM_COMMAND:
         if (TControl* Child = FromHandle(reinterpret_cast<HWND>(lParam))) {

@@ -88,6 +88,10 @@ protected:
     virtual void SetClientSize(int ClientWidth, int ClientHeight);
     // Places the aligned children inside the area (the client area less the padding).
     virtual void AlignControls(RECT Area);
+    // Controls that draw themselves say so; WM_PAINT and WM_PRINTCLIENT then come to Paint, and
+    // the background is left to it.
+    virtual bool PaintsItself() const noexcept { return false; }
+    virtual void Paint(HDC DC);
     // A child's place, size or alignment changed; aligned children and sizes to fit depend on it.
     virtual void ChildChanged(TControl* Child);
     // Changes the flag alone, for descendants that apply the new size their own way.

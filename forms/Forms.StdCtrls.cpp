@@ -15,22 +15,6 @@ void TCustomPanel::Paint(HDC DC)
     FillRect(DC, &Client, ColorBrush());
 }
 
-LRESULT TCustomPanel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
-{
-    switch (Msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT Ps;
-        HDC DC = BeginPaint(Handle(), &Ps);
-        Paint(DC);
-        EndPaint(Handle(), &Ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
-    default: return TControl::WndProc(Msg, wParam, lParam);
-    }
-}
-
 TGridPanel::TGridPanel(TControl* AParent) : TCustomPanel(AParent) {}
 
 void TGridPanel::AlignControls(RECT Area)
@@ -64,32 +48,29 @@ void TImage::SetPicture(TGdiObject Bitmap)
     Invalidate();
 }
 
+// Transparent: the parent's background shows around and through the picture.
+void TImage::Paint(HDC DC)
+{
+    RECT Client = ClientRect();
+    DrawThemeParentBackground(Handle(), DC, &Client);
+    BITMAP Info{};
+    if (!FPicture || !GetObjectW(FPicture.Get(), sizeof(Info), &Info)) return;
+    HDC Source = CreateCompatibleDC(DC);
+    HGDIOBJ Old = SelectObject(Source, FPicture.Get());
+    const BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(DC, (Client.right - Info.bmWidth) / 2, (Client.bottom - Info.bmHeight) / 2, Info.bmWidth, Info.bmHeight, Source, 0,
+               0, Info.bmWidth, Info.bmHeight, Blend);
+    SelectObject(Source, Old);
+    DeleteDC(Source);
+}
+
 LRESULT TImage::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
 {
-    switch (Msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT Ps;
-        HDC DC = BeginPaint(Handle(), &Ps);
-        RECT Client = ClientRect();
-        // Transparent: the parent's background shows around and through the picture.
-        DrawThemeParentBackground(Handle(), DC, &Client);
-        BITMAP Info{};
-        if (FPicture && GetObjectW(FPicture.Get(), sizeof(Info), &Info)) {
-            HDC Source = CreateCompatibleDC(DC);
-            HGDIOBJ Old = SelectObject(Source, FPicture.Get());
-            const BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(DC, (Client.right - Info.bmWidth) / 2, (Client.bottom - Info.bmHeight) / 2, Info.bmWidth, Info.bmHeight,
-                       Source, 0, 0, Info.bmWidth, Info.bmHeight, Blend);
-            SelectObject(Source, Old);
-            DeleteDC(Source);
-        }
-        EndPaint(Handle(), &Ps);
+    if (Msg == WM_LBUTTONUP) {
+        Click();
         return 0;
     }
-    case WM_LBUTTONUP: Click(); return 0;
-    default: return TControl::WndProc(Msg, wParam, lParam);
-    }
+    return TControl::WndProc(Msg, wParam, lParam);
 }
 
 TButtonCheckBox::TButtonCheckBox(TControl* AParent) : TControl(AParent)

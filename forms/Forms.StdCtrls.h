@@ -11,8 +11,8 @@ public:
     explicit TCustomPanel(TControl* AParent);
 
 protected:
-    virtual void Paint(HDC DC);
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    bool PaintsItself() const noexcept override { return true; }
+    void Paint(HDC DC) override;
 };
 
 // One column and one row: every child is centred in the cell, inside its margins.
@@ -43,6 +43,8 @@ public:
     void SetPicture(TGdiObject Bitmap);
 
 protected:
+    bool PaintsItself() const noexcept override { return true; }
+    void Paint(HDC DC) override;
     LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
 
 private:
