@@ -4,7 +4,8 @@
 Shapes are laid on whole pixels wherever they have straight edges, so small sizes stay crisp;
 only rounded corners are anti-aliased, by sampling each pixel on a fine grid.
 
-    python3 resources/Artwork.py          # rewrites every picture beside this file
+    python3 resources/Artwork.py                          # rewrites every picture beside this file
+    python3 resources/Artwork.py --contact-sheet OUT.png  # every strip and state, enlarged
 """
 import os
 import struct
@@ -57,6 +58,18 @@ class Canvas:
             colour = tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
             for x in range(x0, x1):
                 self.blend(x, y, colour)
+
+    def disc(self, cx, cy, r, colour):
+        """A filled circle, anti-aliased by sampling."""
+        for y in range(max(0, int(cy - r - 1)), min(self.height, int(cy + r + 2))):
+            for x in range(max(0, int(cx - r - 1)), min(self.width, int(cx + r + 2))):
+                inside = 0
+                for sy in range(SAMPLES):
+                    for sx in range(SAMPLES):
+                        dx = x + (sx + 0.5) / SAMPLES - cx
+                        dy = y + (sy + 0.5) / SAMPLES - cy
+                        inside += dx * dx + dy * dy <= r * r
+                self.blend(x, y, colour, inside / (SAMPLES * SAMPLES))
 
     def paste(self, other, left):
         for y in range(other.height):
@@ -152,9 +165,192 @@ def monitor_icon(size):
 ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 
 
+# The state pictures: strips of four square frames (monitor; wallpaper on its screen; red frame
+# inside the screen; red dot in its middle), each transparent outside its drawing.
+LOOKS = ("Old", "Win8", "Win10")
+ICON_LIST_SIZES = (16, 20, 24, 32)
+IMAGE_LIST_SIZES = (32, 44)
+RED = (0xE0, 0x1B, 0x24, 0xFF)
+
+# Monitor colours by look and use: (body, edge or None, screen).
+MONITOR_COLOURS = {
+    ("Old", "Icon"): ((0x8A, 0x8E, 0x94, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
+    ("Old", "Image"): ((0x6E, 0x72, 0x78, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
+    ("Win8", "Icon"): ((0x10, 0x10, 0x10, 0xFF), (0xFF, 0xFF, 0xFF, 0xFF), (0x8C, 0x8C, 0x8C, 0xFF)),
+    ("Win8", "Image"): ((0x30, 0x34, 0x3A, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
+    ("Win10", "Icon"): ((0xFF, 0xFF, 0xFF, 0xFF), None, (0x70, 0x74, 0x7A, 0xFF)),
+    ("Win10", "Image"): ((0x2B, 0x30, 0x38, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
+}
+
+
+class MonitorGeometry:
+    """Whole-pixel places of the monitor's parts in a frame of H pixels."""
+
+    def __init__(self, h):
+        u = h / 16.0
+        px = lambda v: int(round(v * u))
+        self.h = h
+        self.top, self.bottom = px(1), px(12)
+        self.bezel = max(1, px(1))
+        self.screen = (self.bezel, self.top + self.bezel, h - self.bezel, self.bottom - self.bezel)
+        neck = max(2, px(2)) + (h - max(2, px(2))) % 2
+        self.neck = ((h - neck) // 2, self.bottom, (h + neck) // 2, px(14))
+        base = px(8) + (h - px(8)) % 2
+        self.base = ((h - base) // 2, px(14), (h + base) // 2, max(px(14) + 1, px(15)))
+
+
+def frame_monitor(h, look, use):
+    c = Canvas(h, h)
+    g = MonitorGeometry(h)
+    body, edge, screen = MONITOR_COLOURS[(look, use)]
+    if edge:  # a white edge keeps a black monitor visible on a dark taskbar
+        c.rect(0, g.top, h, g.bottom, edge)
+        c.rect(*g.neck, edge)
+        c.rect(*g.base, edge)
+        c.rect(1, g.top + 1, h - 1, g.bottom - 1, body)
+        c.rect(g.neck[0] + 1, g.neck[1], g.neck[2] - 1, g.neck[3], body)
+        c.rect(g.base[0] + 1, g.base[1] + 1, g.base[2] - 1, g.base[3] - 1 if g.base[3] - g.base[1] > 2 else g.base[3], body)
+    else:
+        c.rect(0, g.top, h, g.bottom, body)
+        c.rect(*g.neck, body)
+        c.rect(*g.base, body)
+    sx0, sy0, sx1, sy1 = g.screen
+    if edge:
+        sx0, sy0, sx1, sy1 = sx0 + 1, sy0 + 1, sx1 - 1, sy1 - 1
+    c.rect(sx0, sy0, sx1, sy1, screen)
+    return c
+
+
+def screen_area(h, look, use):
+    g = MonitorGeometry(h)
+    x0, y0, x1, y1 = g.screen
+    if MONITOR_COLOURS[(look, use)][1]:
+        return x0 + 1, y0 + 1, x1 - 1, y1 - 1
+    return x0, y0, x1, y1
+
+
+def frame_wallpaper(h, look, use):
+    c = Canvas(h, h)
+    x0, y0, x1, y1 = screen_area(h, look, use)
+    if look == "Old":
+        # The classic blue background with a lighter arc sweeping across it.
+        c.vertical_gradient(x0, y0, x1, y1, (0x1E, 0x5C, 0xB8, 0xFF), (0x0C, 0x2E, 0x6E, 0xFF))
+        w, hh = x1 - x0, y1 - y0
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                dx = (x + 0.5 - x0) / w - 0.15
+                dy = (y + 0.5 - y0) / hh - 1.35
+                d = (dx * dx + dy * dy) ** 0.5
+                if 1.0 <= d <= 1.2:
+                    c.blend(x, y, (0x7F, 0xC4, 0xFF, 0xD0))
+        return c
+    # A landscape: sky, a green hill and a sun.
+    horizon = y0 + (y1 - y0) * 3 // 5
+    c.vertical_gradient(x0, y0, x1, horizon, (0x4A, 0x9E, 0xF0, 0xFF), (0x9C, 0xD4, 0xFF, 0xFF))
+    c.vertical_gradient(x0, horizon, x1, y1, (0x4C, 0xAF, 0x50, 0xFF), (0x2E, 0x7D, 0x32, 0xFF))
+    hill_r = (x1 - x0) * 0.6
+    for y in range(y0, horizon):
+        for x in range(x0, x1):
+            dx, dy = x + 0.5 - (x0 + (x1 - x0) * 0.7), y + 0.5 - (horizon + hill_r * 0.55)
+            if dx * dx + dy * dy <= hill_r * hill_r:
+                c.blend(x, y, (0x5C, 0xBF, 0x60, 0xFF))
+    sun_r = max(1.0, (y1 - y0) * 0.16)
+    c.disc(x0 + (x1 - x0) * 0.26, y0 + (y1 - y0) * 0.3, sun_r, (0xFF, 0xD5, 0x4F, 0xFF))
+    return c
+
+
+def frame_sharing_border(h, look, use):
+    c = Canvas(h, h)
+    x0, y0, x1, y1 = screen_area(h, look, use)
+    width = max(1, int(round(h / 16.0)))
+    c.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, width, RED)
+    return c
+
+
+def frame_sharing_dot(h, look, use):
+    c = Canvas(h, h)
+    x0, y0, x1, y1 = screen_area(h, look, use)
+    size = max(2, int(round(h / 8.0)))
+    cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+    left, top = cx - size // 2, cy - size // 2
+    if h < 24:
+        c.rect(left, top, left + size, top + size, RED)  # a square is the crispest dot at small sizes
+    else:
+        c.disc(cx, cy, size / 2.0 + 0.5, RED)
+    return c
+
+
+FRAMES = (frame_monitor, frame_wallpaper, frame_sharing_border, frame_sharing_dot)
+
+
+def strip(look, use, h):
+    s = Canvas(4 * h, h)
+    for n, draw in enumerate(FRAMES):
+        s.paste(draw(h, look, use), n * h)
+    return s
+
+
+def strip_names():
+    for look in LOOKS:
+        for h in ICON_LIST_SIZES:
+            yield f"{look}IconList{h}", look, "Icon", h
+        for h in IMAGE_LIST_SIZES:
+            yield f"{look}ImageList{h}", look, "Image", h
+
+
+def frame_lists(look):
+    """The frames of each state, in drawing order (wallpaper shown, Skype sharing)."""
+    if look == "Old":
+        return {(False, False): [0], (True, False): [0, 1], (False, True): [0, 3, 2], (True, True): [0, 3, 1, 2]}
+    return {(False, False): [0], (True, False): [0, 1], (False, True): [0, 2, 3], (True, True): [0, 1, 2, 3]}
+
+
+def compose(s, h, frames):
+    out = Canvas(h, h)
+    for n in frames:
+        for y in range(h):
+            for x in range(h):
+                px = s.pixels[y][n * h + x]
+                out.blend(x, y, (px[0], px[1], px[2], px[3]))
+    return out
+
+
+def contact_sheet(path, scale=6):
+    """Every strip and every composed state, enlarged, on a dark and on a light background."""
+    rows = []
+    for name, look, use, h in strip_names():
+        s = strip(look, use, h)
+        states = [compose(s, h, frames) for frames in frame_lists(look).values()]
+        rows.append((s, states, h))
+    pad = 8
+    width = max(pad + (4 * h + pad) * scale + sum(h * scale + pad for _ in st) for s, st, h in rows) + pad
+    height = sum(h * scale + pad for _, _, h in rows) + pad
+    sheet = Canvas(2 * width, height)
+    for half, bg in enumerate(((0x20, 0x20, 0x20, 0xFF), (0xF4, 0xF4, 0xF4, 0xFF))):
+        sheet.rect(half * width, 0, (half + 1) * width, height, bg)
+        y = pad
+        for s, states, h in rows:
+            x = half * width + pad
+            for image in [s] + states:
+                for yy in range(image.height * scale):
+                    for xx in range(image.width * scale):
+                        sheet.blend(x + xx, y + yy, image.pixels[yy // scale][xx // scale])
+                x += image.width * scale + pad * (3 if image is s else 1)
+            y += h * scale + pad
+    with open(path, "wb") as f:
+        f.write(png_bytes(sheet))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--contact-sheet":
+        contact_sheet(sys.argv[2])
+        print(sys.argv[2])
+        return 0
     with open(os.path.join(HERE, "Solvane.ico"), "wb") as f:
         f.write(ico_bytes([monitor_icon(s) for s in ICON_SIZES]))
+    for name, look, use, h in strip_names():
+        with open(os.path.join(HERE, "strips", name + ".png"), "wb") as f:
+            f.write(png_bytes(strip(look, use, h)))
     return 0
 
 
