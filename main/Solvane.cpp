@@ -6,7 +6,10 @@
 
 #include "Core.Language.h"
 #include "Core.Startup.h"
+#include "Desktop.Icons.h"
+#include "Desktop.Skype.h"
 #include "Desktop.h"
+#include "Helpers.Images.Generator.h"
 #include "Forms.Application.h"
 #include "MainUnit.h"
 #include "Versions.Helpers.h"
@@ -20,7 +23,10 @@ constexpr int ExitUnhandledError = 217;
 
 class TModuleScope {
 public:
-    TModuleScope(void (*Initialize)(), void (*Finalize)()) : FFinalize(Finalize) { Initialize(); }
+    TModuleScope(void (*Initialize)(), void (*Finalize)()) : FFinalize(Finalize)
+    {
+        if (Initialize) Initialize();
+    }
     ~TModuleScope()
     {
         if (FFinalize) FFinalize();
@@ -68,10 +74,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         TModuleScope Application(&TApplication::InitializeModule, &TApplication::FinalizeModule);
+        TModuleScope Gdiplus(&Images::StartupGdiplus, &Images::ShutdownGdiplus);
         TModuleScope VersionHelpers(&Versions::InitializeVersionHelpers, nullptr);
         TModuleScope VersionInfo(&Versions::InitializeVersionInfo, &Versions::FinalizeVersionInfo);
         TModuleScope Language(&TLang::InitializeModule, nullptr);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
+        TModuleScope SkypeBorder(nullptr, &TSkypeBorder::Finalize);
+        TModuleScope Icons(&TIconHelper::InitializeModule, nullptr);
         return RunEntry();
     } catch (const std::exception& Error) {
         TApplication::ShowException(Error);

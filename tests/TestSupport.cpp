@@ -144,3 +144,11 @@ bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
     DeleteObject(Bitmap);
     return Saved;
 }
+
+int CountGdiObjects()
+{
+    int Count = 0;
+    for (UINT_PTR Handle = 1; Handle <= 0xFFFF; ++Handle)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(Handle)) != 0) ++Count;
+    return Count;
+}

@@ -57,3 +57,7 @@ void PrintTo(const RECT& R, std::ostream* Out);
 // Copies what the screen shows of the window into a PNG file (folders are created); false when
 // it could not be written.
 bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);
+
+// The live GDI objects of this process: Wine's GetGuiResources always answers 0, so every handle
+// value of the 16-bit table is asked for its object type.
+int CountGdiObjects();
