@@ -56,3 +56,10 @@ struct TMenuHandleTraits {
     static void Close(HMENU Handle) noexcept;
 };
 using TMenuHandle = TUniqueHandle<TMenuHandleTraits>;
+
+// Registry keys: closed with RegCloseKey.
+struct TRegKeyTraits {
+    using HandleType = HKEY;
+    static void Close(HKEY Handle) noexcept;
+};
+using TRegKey = TUniqueHandle<TRegKeyTraits>;

@@ -4,7 +4,9 @@
 
 #include <exception>
 
+#include "Autorun.Manager.h"
 #include "Core.Language.h"
+#include "Core.Startup.Tasks.h"
 #include "Core.Startup.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
@@ -49,7 +51,9 @@ void ActivateFirstInstance() noexcept
 
 int RunEntry()
 {
-    // Command-line tasks run here, before the guard: they never take part in it.
+    // A task run of the elevated copy ends here: no window, no single-instance guard.
+    if (const std::optional<DWORD> TaskCode = RunCommandLineTasks(CommandLineParameters())) return static_cast<int>(*TaskCode);
+
     TMutexLocker::Init(L"SolvaneMutex", false);
     TMutexLocker::Lock();
     if (TMutexLocker::AlreadyExists()) {
@@ -78,6 +82,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TModuleScope VersionHelpers(&Versions::InitializeVersionHelpers, nullptr);
         TModuleScope VersionInfo(&Versions::InitializeVersionInfo, &Versions::FinalizeVersionInfo);
         TModuleScope Language(&TLang::InitializeModule, nullptr);
+        TModuleScope Autorun(&TAutorunModule::InitializeModule, &TAutorunModule::FinalizeModule);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
         TModuleScope SkypeBorder(nullptr, &TSkypeBorder::Finalize);
         TModuleScope Icons(&TIconHelper::InitializeModule, nullptr);

@@ -1,0 +1,111 @@
+#include "Autorun.Providers.Registry.h"
+
+#include <optional>
+
+#include "Core.Handles.h"
+
+namespace {
+
+constexpr const wchar_t* RunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+TRegKey OpenFull(HKEY Root, bool Create)
+{
+    HKEY Key = nullptr;
+    const LSTATUS Status = Create ? RegCreateKeyExW(Root, RunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &Key, nullptr)
+                                  : RegOpenKeyExW(Root, RunKey, 0, KEY_ALL_ACCESS, &Key);
+    return TRegKey(Status == ERROR_SUCCESS ? Key : nullptr);
+}
+
+// Read-only, asking for less each time access is refused.
+TRegKey OpenRead(HKEY Root)
+{
+    for (REGSAM Access : {REGSAM{KEY_READ}, REGSAM{0x20009}, REGSAM{KEY_QUERY_VALUE}}) {
+        HKEY Key = nullptr;
+        if (RegOpenKeyExW(Root, RunKey, 0, Access, &Key) == ERROR_SUCCESS) return TRegKey(Key);
+    }
+    return {};
+}
+
+bool ValueExists(const TRegKey& Key, const std::wstring& Name)
+{
+    return RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The data of a string value as stored; nothing for any other type or a failed read.
+std::optional<std::wstring> ReadString(const TRegKey& Key, const std::wstring& Name)
+{
+    DWORD Type = 0, Size = 0;
+    if (RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS) return std::nullopt;
+    if (Type != REG_SZ && Type != REG_EXPAND_SZ) return std::nullopt;
+    std::wstring Data(Size / sizeof(wchar_t) + 1, L'\0');
+    Size = static_cast<DWORD>(Data.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(Data.data()), &Size) != ERROR_SUCCESS)
+        return std::nullopt;
+    Data.resize(wcsnlen(Data.c_str(), Size / sizeof(wchar_t)));
+    return Data;
+}
+
+bool SameIgnoringAsciiCase(const std::wstring& A, const std::wstring& B)
+{
+    if (A.size() != B.size()) return false;
+    auto Lower = [](wchar_t C) { return C >= L'A' && C <= L'Z' ? static_cast<wchar_t>(C - L'A' + L'a') : C; };
+    for (size_t I = 0; I < A.size(); ++I)
+        if (Lower(A[I]) != Lower(B[I])) return false;
+    return true;
+}
+
+bool HasNames(const TAutorunOptions& Options) { return !Options.Name.empty() && !Options.FileName.empty(); }
+
+} // namespace
+
+bool RunValueStartsProgram(const std::wstring& Data, const std::wstring& FileName)
+{
+    const std::wstring Path = ExpandUNCFileName(FileName);
+    const bool Quoted = Data.size() >= 2 && Data.front() == L'"' && Data.back() == L'"';
+    const std::wstring Stored = Quoted ? Data.substr(1, Data.size() - 2) : Data;
+    // A bare path followed by arguments does not count: only the whole data is compared.
+    return !Stored.empty() && SameIgnoringAsciiCase(ExpandUNCFileName(Stored), Path);
+}
+
+// Written quoted: an unquoted path with spaces would let Windows start another program placed
+// at a shorter path.
+bool TRegistryProvider::Autorun(const TAutorunOptions& Options)
+{
+    if (!HasNames(Options)) return false;
+    const TRegKey Key = OpenFull(Options.AllUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, true);
+    if (!Key) return false;
+    const std::wstring Data = L"\"" + ExpandUNCFileName(Options.FileName) + L"\"";
+    RegSetValueExW(Key.Get(), Options.Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Data.c_str()),
+                   static_cast<DWORD>((Data.size() + 1) * sizeof(wchar_t)));
+    return ValueExists(Key, Options.Name);
+}
+
+bool TRegistryProvider::DeleteAutorun(const TAutorunOptions& Options)
+{
+    if (!HasNames(Options)) return false;
+    bool Result = false;
+    if (const TRegKey User = OpenFull(HKEY_CURRENT_USER, false)) {
+        Result = !ValueExists(User, Options.Name) || RegDeleteValueW(User.Get(), Options.Name.c_str()) == ERROR_SUCCESS;
+    }
+    bool MachineHasIt = false;
+    if (const TRegKey Machine = OpenRead(HKEY_LOCAL_MACHINE)) MachineHasIt = ValueExists(Machine, Options.Name);
+    if (MachineHasIt) {
+        // Without administrative rights this fails, which sends the manager to the elevated copy.
+        const TRegKey Machine = OpenFull(HKEY_LOCAL_MACHINE, false);
+        Result = Machine && RegDeleteValueW(Machine.Get(), Options.Name.c_str()) == ERROR_SUCCESS;
+    }
+    return Result;
+}
+
+bool TRegistryProvider::IsAutorun(const TAutorunOptions& Options)
+{
+    if (!HasNames(Options)) return false;
+    for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const TRegKey Key = OpenRead(Root);
+        if (!Key || !ValueExists(Key, Options.Name)) continue;
+        const std::optional<std::wstring> Data = ReadString(Key, Options.Name);
+        if (!Data) return false; // a value of another type ends the question
+        if (RunValueStartsProgram(*Data, Options.FileName)) return true;
+    }
+    return false;
+}

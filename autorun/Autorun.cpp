@@ -1,0 +1,38 @@
+#include "Autorun.h"
+
+#include <winnetwk.h>
+
+#include "Core.Libraries.h"
+#include "Versions.Info.h"
+
+TAutorunOptions::TAutorunOptions()
+    : Name(Versions::FileDescription),
+      Description(Versions::Comments),
+      Author(Versions::CompanyName),
+      FileName(Versions::FileName)
+{
+}
+
+// Defined out of line so that the interface has one home for its vtable.
+IAutorunProvider::~IAutorunProvider() = default;
+
+std::wstring ExpandUNCFileName(const std::wstring& FileName)
+{
+    wchar_t Full[MAX_PATH * 4];
+    const DWORD Length = GetFullPathNameW(FileName.c_str(), static_cast<DWORD>(std::size(Full)), Full, nullptr);
+    if (Length == 0 || Length >= std::size(Full)) return FileName;
+    const std::wstring Path(Full, Length);
+    if (Path.size() < 3 || Path[1] != L':') return Path;
+    const std::wstring Root = Path.substr(0, 3);
+    if (GetDriveTypeW(Root.c_str()) != DRIVE_REMOTE) return Path;
+
+    // mpr is no known DLL: loaded from the system folder only, never from beside the program.
+    using TGetUniversalName = DWORD(WINAPI*)(LPCWSTR, DWORD, LPVOID, LPDWORD);
+    TLibrary Mpr = LoadSystemLibrary(L"mpr.dll");
+    auto GetUniversalName = FindProc<TGetUniversalName>(Mpr.Get(), "WNetGetUniversalNameW");
+    if (!GetUniversalName) return Path;
+    BYTE Buffer[2048];
+    DWORD Size = sizeof(Buffer);
+    if (GetUniversalName(Path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, Buffer, &Size) != NO_ERROR) return Path;
+    return reinterpret_cast<UNIVERSAL_NAME_INFOW*>(Buffer)->lpUniversalName;
+}

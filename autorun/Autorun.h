@@ -1,0 +1,54 @@
+#pragma once
+// Starting with Windows: the options of the program's autostart entry, the contract of each
+// mechanism that can hold one, and the two command-line switches of the elevated round trip.
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+enum TAutorunPriority : BYTE {
+    apRealtime,
+    apHigh,
+    apAboveNormal1,
+    apAboveNormal2,
+    apNormal1,
+    apNormal2,
+    apNormal3,
+    apBelowNormal1,
+    apBelowNormal2,
+    apIdleThreadLowest,
+    apIdleThreadIdle
+};
+
+// Filled from the program's own version values and path when the manager is made.
+class TAutorunOptions {
+public:
+    TAutorunOptions();
+
+    std::wstring Name;
+    std::wstring Description;
+    std::wstring Author;
+    std::wstring FileName;
+    bool AllUser = false;
+    int RestartCount = 3;
+    bool HighestRunLevel = false;
+    TAutorunPriority Priority = apNormal3;
+};
+
+// A mechanism that can start the program with Windows. No failure escapes: it becomes False.
+class IAutorunProvider {
+public:
+    virtual ~IAutorunProvider();
+    virtual bool Autorun(const TAutorunOptions& Options) = 0;
+    virtual bool DeleteAutorun(const TAutorunOptions& Options) = 0;
+    virtual bool IsAutorun(const TAutorunOptions& Options) = 0;
+    virtual bool IsAvalible() = 0;
+};
+using TAutorunProvider = std::shared_ptr<IAutorunProvider>;
+
+// The switches of the elevated copy: switch autostart on, switch it off.
+inline const std::array<std::wstring, 2> TaskNames{L"-Autorun", L"-DelAutorun"};
+
+// The full path of a file, and on a mapped network drive its UNC form.
+std::wstring ExpandUNCFileName(const std::wstring& FileName);
