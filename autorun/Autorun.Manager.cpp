@@ -103,7 +103,8 @@ bool TAutorunManager::SetAutorunEx(bool Enable)
         const std::wstring& Switch = TaskNames[Enable ? 0 : 1];
         SHELLEXECUTEINFOW Execute{};
         Execute.cbSize = sizeof(Execute);
-        Execute.fMask = SEE_MASK_NOCLOSEPROCESS;
+        // The shell's own error box stays away: the outcome is told once, below.
+        Execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
         Execute.lpVerb = L"runas";
         Execute.lpFile = File.c_str();
         Execute.lpParameters = Switch.c_str();

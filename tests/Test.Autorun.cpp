@@ -1,0 +1,408 @@
+// The autorun manager with providers that record what they are asked, the outcome messages of
+// the menu switch (the elevated copy is the real program, which Wine starts without a prompt),
+// the Run-key provider against the real registry, and the command-line tasks.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include "Autorun.Manager.h"
+#include "Autorun.Providers.Registry.h"
+#include "Core.Language.h"
+#include "Core.Startup.Tasks.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct TFakeProvider final : IAutorunProvider {
+    std::string Name;
+    std::vector<std::string>* Log;
+    bool Available = true, AutorunResult = true, DeleteResult = true, IsAutorunResult = false;
+    std::vector<bool> AutorunResults; // one per call when given, else AutorunResult
+    bool HighestRunLevelSeen = false;
+
+    TFakeProvider(std::string AName, std::vector<std::string>* ALog) : Name(std::move(AName)), Log(ALog) {}
+    bool Autorun(const TAutorunOptions& Options) override
+    {
+        Log->push_back(Name + ".Autorun");
+        HighestRunLevelSeen = Options.HighestRunLevel;
+        if (AutorunResults.empty()) return AutorunResult;
+        const bool Result = AutorunResults.front();
+        AutorunResults.erase(AutorunResults.begin());
+        return Result;
+    }
+    bool DeleteAutorun(const TAutorunOptions&) override
+    {
+        Log->push_back(Name + ".Delete");
+        return DeleteResult;
+    }
+    bool IsAutorun(const TAutorunOptions&) override
+    {
+        Log->push_back(Name + ".IsAutorun");
+        return IsAutorunResult;
+    }
+    bool IsAvalible() override { return Available; }
+};
+
+struct TMessages {
+    static inline std::vector<std::pair<std::wstring, UINT>> Shown;
+    static int WINAPI Show(HWND, LPCWSTR Text, LPCWSTR Caption, UINT Type)
+    {
+        EXPECT_EQ(std::wstring(Caption), L"Solvane");
+        Shown.emplace_back(Text, Type);
+        return IDOK;
+    }
+};
+
+class Manager : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TLang::InitializeModule(); }
+    void SetUp() override
+    {
+        AutorunMessageBoxCall = &TMessages::Show;
+        TMessages::Shown.clear();
+    }
+    void TearDown() override { AutorunMessageBoxCall = &MessageBoxW; }
+
+    std::shared_ptr<TFakeProvider> Add(const std::string& Name, bool Active, bool Default)
+    {
+        auto Provider = std::make_shared<TFakeProvider>(Name, &Log);
+        Subject.AddProvider(Provider, Active, Default);
+        return Provider;
+    }
+    static std::pair<std::wstring, UINT> Message(UINT Id, UINT Icon) { return {TLang::GetValues(Id), MB_OK | Icon}; }
+
+    TAutorunManager Subject;
+    std::vector<std::string> Log;
+};
+
+TEST_F(Manager, WithoutProvidersNothingIsOnAndRemovalSucceeds)
+{
+    EXPECT_FALSE(Subject.Autorun());
+    EXPECT_TRUE(Subject.DeleteAutorun());
+    EXPECT_FALSE(Subject.IsAutorun());
+}
+
+TEST_F(Manager, OptionsComeFromTheVersionValuesWithTheirDefaults)
+{
+    const TAutorunOptions& Options = Subject.Options();
+    EXPECT_FALSE(Options.AllUser);
+    EXPECT_EQ(Options.RestartCount, 3);
+    EXPECT_FALSE(Options.HighestRunLevel);
+    EXPECT_EQ(Options.Priority, apNormal3);
+}
+
+TEST_F(Manager, EnablingClearsEveryProviderThenWritesThroughTheActiveOne)
+{
+    auto Run = Add("Run", true, true);
+    auto Tasks = Add("Tasks", false, false);
+    EXPECT_TRUE(Subject.Autorun());
+    EXPECT_EQ(Log, (std::vector<std::string>{"Run.Delete", "Tasks.Delete", "Run.Autorun"}));
+
+    Log.clear();
+    Run->AutorunResult = false;
+    EXPECT_FALSE(Subject.Autorun()) << "a refusal of the active provider is final";
+    EXPECT_EQ(Log, (std::vector<std::string>{"Run.Delete", "Tasks.Delete", "Run.Autorun"}));
+}
+
+TEST_F(Manager, AnUnavailableActiveProviderGivesWayToTheDefaultOne)
+{
+    auto Active = Add("Active", true, false);
+    auto Default = Add("Default", false, true);
+    Active->Available = false;
+    EXPECT_TRUE(Subject.Autorun());
+    EXPECT_EQ(Log, (std::vector<std::string>{"Default.Delete", "Default.Autorun"}));
+    Log.clear();
+    Default->Available = false;
+    EXPECT_FALSE(Subject.Autorun());
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(Manager, RemovalAsksEveryAvailableProviderEvenAfterAFailure)
+{
+    auto First = Add("First", true, true);
+    auto Off = Add("Off", false, false);
+    auto Last = Add("Last", false, false);
+    Off->Available = false;
+    First->DeleteResult = false;
+    EXPECT_FALSE(Subject.DeleteAutorun());
+    EXPECT_EQ(Log, (std::vector<std::string>{"First.Delete", "Last.Delete"}));
+}
+
+TEST_F(Manager, TheFirstAvailableProviderThatHoldsAnEntryAnswers)
+{
+    auto Off = Add("Off", true, true);
+    auto Holder = Add("Holder", false, false);
+    auto Later = Add("Later", false, false);
+    Off->Available = false;
+    Off->IsAutorunResult = true;
+    Holder->IsAutorunResult = true;
+    EXPECT_TRUE(Subject.IsAutorun());
+    EXPECT_EQ(Log, (std::vector<std::string>{"Holder.IsAutorun"}));
+}
+
+TEST_F(Manager, ASubscriberHearsTheStateAtOnce)
+{
+    auto Run = Add("Run", true, true);
+    Run->IsAutorunResult = true;
+    std::vector<bool> Heard;
+    Subject.SetOnAutorun([&](TObject* Sender, bool Value) {
+        EXPECT_EQ(Sender, &Subject);
+        Heard.push_back(Value);
+    });
+    EXPECT_EQ(Heard, (std::vector<bool>{true}));
+}
+
+TEST_F(Manager, RemovingAProviderKeepsBothIndicesOnTheirProviders)
+{
+    auto A = Add("A", false, false);
+    auto B = Add("B", true, false);
+    auto C = Add("C", false, true);
+    Subject.RemoveProvider(A);
+    EXPECT_EQ(Subject.ActiveProviderIndex(), 0);
+    EXPECT_EQ(Subject.DefaultProviderIndex(), 1);
+    Subject.RemoveProvider(B);
+    EXPECT_EQ(Subject.ActiveProviderIndex(), -1);
+    EXPECT_EQ(Subject.DefaultProviderIndex(), 0);
+}
+
+TEST_F(Manager, TheMenuSwitchShowsTheOutcomeAndTellsTheStateTheUserShouldSee)
+{
+    auto Run = Add("Run", true, true);
+    std::vector<bool> Heard;
+    Subject.SetOnAutorun([&](TObject*, bool Value) { Heard.push_back(Value); });
+    Heard.clear();
+    EXPECT_TRUE(Subject.SetAutorunEx(true));
+    EXPECT_TRUE(Subject.SetAutorunEx(false));
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(501, MB_ICONINFORMATION), Message(502, MB_ICONINFORMATION)}));
+    EXPECT_EQ(Heard, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Manager, WhenElevationCannotStartEnablingFallsBackWithoutHighestPrivileges)
+{
+    auto Run = Add("Run", true, true);
+    Subject.Options().FileName = BesideTestExe(L"no such program.exe");
+    Subject.Options().HighestRunLevel = true;
+    Run->AutorunResults = {false, true};
+    std::vector<bool> Heard;
+    Subject.SetOnAutorun([&](TObject*, bool Value) { Heard.push_back(Value); });
+    Heard.clear();
+    EXPECT_TRUE(Subject.SetAutorunEx(true));
+    EXPECT_FALSE(Run->HighestRunLevelSeen) << "the fallback asks without highest privileges";
+    EXPECT_TRUE(Subject.Options().HighestRunLevel) << "and restores the option";
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(500, MB_ICONWARNING)}));
+
+    TMessages::Shown.clear();
+    Run->AutorunResults = {false, false};
+    EXPECT_FALSE(Subject.SetAutorunEx(true));
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(503, MB_ICONERROR)}));
+
+    TMessages::Shown.clear();
+    Run->DeleteResult = false;
+    EXPECT_FALSE(Subject.SetAutorunEx(false));
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(504, MB_ICONERROR)}));
+    EXPECT_EQ(Heard, (std::vector<bool>{true, false, true}));
+}
+
+// A Run key of the current user with a test's own value name, put back as it was.
+constexpr const wchar_t* RunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void SetRunValue(HKEY Root, const std::wstring& Name, const std::wstring& Data)
+{
+    HKEY Key;
+    ASSERT_EQ(RegCreateKeyExW(Root, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(Key, Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Data.c_str()), static_cast<DWORD>((Data.size() + 1) * 2));
+    RegCloseKey(Key);
+}
+
+std::wstring GetRunValue(HKEY Root, const std::wstring& Name)
+{
+    wchar_t Data[1024] = {};
+    DWORD Size = sizeof(Data);
+    if (RegGetValueW(Root, RunKeyPath, Name.c_str(), RRF_RT_REG_SZ, nullptr, Data, &Size) != ERROR_SUCCESS) return L"<none>";
+    return Data;
+}
+
+void DeleteRunValue(HKEY Root, const std::wstring& Name) { RegDeleteKeyValueW(Root, RunKeyPath, Name.c_str()); }
+
+class RunKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Options.Name = L"SolvaneTestEntry";
+        Options.FileName = L"C:\\Program Files\\Solvane Test\\Solvane64.exe";
+        TearDown();
+    }
+    void TearDown() override
+    {
+        DeleteRunValue(HKEY_CURRENT_USER, Options.Name);
+        DeleteRunValue(HKEY_LOCAL_MACHINE, Options.Name);
+    }
+    TAutorunOptions Options;
+    TRegistryProvider Provider;
+};
+
+TEST_F(RunKey, EnablingWritesTheQuotedPathAndReadsItBack)
+{
+    EXPECT_TRUE(Provider.IsAvalible());
+    EXPECT_TRUE(Provider.Autorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, Options.Name), L"\"" + Options.FileName + L"\"");
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"<none>");
+    EXPECT_TRUE(Provider.IsAutorun(Options));
+    EXPECT_TRUE(Provider.DeleteAutorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, Options.Name), L"<none>");
+    EXPECT_FALSE(Provider.IsAutorun(Options));
+}
+
+TEST_F(RunKey, WhatCountsAsThisProgram)
+{
+    struct TCase {
+        std::wstring Data;
+        bool Counts;
+    };
+    const TCase Cases[] = {
+        {L"\"C:\\Program Files\\Solvane Test\\Solvane64.exe\"", true},
+        {L"C:\\Program Files\\Solvane Test\\Solvane64.exe", true}, // as older entries hold it
+        {L"c:\\PROGRAM FILES\\solvane test\\SOLVANE64.EXE", true},
+        {L"\"C:\\Program Files\\Solvane Test\\Solvane64.exe\" -minimized", false},
+        {L"C:\\Program Files\\Solvane Test\\Solvane64.exe -minimized", false},
+        {L"C:\\Program Files\\Other\\Solvane64.exe", false},
+        {L"", false},
+    };
+    for (const TCase& Case : Cases) {
+        SetRunValue(HKEY_CURRENT_USER, Options.Name, Case.Data);
+        EXPECT_EQ(Provider.IsAutorun(Options), Case.Counts) << testing::PrintToString(Case.Data);
+    }
+}
+
+TEST_F(RunKey, AnEntryForAnotherFileIsNotReportedButIsRemoved)
+{
+    SetRunValue(HKEY_CURRENT_USER, Options.Name, L"C:\\Elsewhere\\other.exe");
+    EXPECT_FALSE(Provider.IsAutorun(Options));
+    EXPECT_TRUE(Provider.DeleteAutorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, Options.Name), L"<none>");
+}
+
+TEST_F(RunKey, TheMachineWideEntryIsFoundAndRemovedForTheCurrentUserToo)
+{
+    SetRunValue(HKEY_LOCAL_MACHINE, Options.Name, Options.FileName);
+    EXPECT_TRUE(Provider.IsAutorun(Options));
+    EXPECT_TRUE(Provider.DeleteAutorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"<none>");
+    Options.AllUser = true;
+    EXPECT_TRUE(Provider.Autorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"\"" + Options.FileName + L"\"");
+}
+
+TEST_F(RunKey, AValueOfAnotherTypeIsNoEntryAndEmptyNamesDoNothing)
+{
+    HKEY Key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key, nullptr), ERROR_SUCCESS);
+    const DWORD Number = 1;
+    RegSetValueExW(Key, Options.Name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Number), sizeof(Number));
+    RegCloseKey(Key);
+    EXPECT_FALSE(Provider.IsAutorun(Options));
+    TAutorunOptions Unnamed = Options;
+    Unnamed.Name.clear();
+    EXPECT_FALSE(Provider.Autorun(Unnamed));
+    EXPECT_FALSE(Provider.DeleteAutorun(Unnamed));
+    EXPECT_FALSE(Provider.IsAutorun(Unnamed));
+}
+
+// A Run key whose writing is refused, as it is to a user without administrative rights; the
+// key's access list is put back afterwards.
+class TRefusedRunKey {
+public:
+    explicit TRefusedRunKey(HKEY Root)
+    {
+        RegOpenKeyExW(Root, RunKeyPath, 0, READ_CONTROL | WRITE_DAC, &FKey);
+        DWORD Size = 0;
+        RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, nullptr, &Size);
+        FSaved.resize(Size);
+        RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data(), &Size);
+        PSECURITY_DESCRIPTOR Deny = nullptr;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x6;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &Deny, nullptr);
+        Applied = RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, Deny) == ERROR_SUCCESS;
+        LocalFree(Deny);
+    }
+    ~TRefusedRunKey()
+    {
+        RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data());
+        RegCloseKey(FKey);
+    }
+    bool Applied = false;
+
+private:
+    HKEY FKey = nullptr;
+    std::vector<BYTE> FSaved;
+};
+
+TEST_F(RunKey, ARefusedWriteLeavesTheRegistryUnchanged)
+{
+    Options.AllUser = true;
+    TRefusedRunKey Refused(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(Refused.Applied);
+    EXPECT_FALSE(Provider.Autorun(Options));
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"<none>");
+}
+
+// The real program as the elevated copy, and as a task run of its own.
+class Tasks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TLang::InitializeModule();
+        AutorunMessageBoxCall = &TMessages::Show;
+        TMessages::Shown.clear();
+        DeleteRunValue(HKEY_CURRENT_USER, L"Solvane");
+    }
+    void TearDown() override
+    {
+        AutorunMessageBoxCall = &MessageBoxW;
+        DeleteRunValue(HKEY_CURRENT_USER, L"Solvane");
+    }
+};
+
+TEST_F(Tasks, TheElevatedCopyDoesWhatThisProcessCouldNot)
+{
+    TAutorunManager Subject;
+    std::vector<std::string> Log;
+    auto Refusing = std::make_shared<TFakeProvider>("Refusing", &Log);
+    Refusing->AutorunResult = false;
+    Subject.AddProvider(Refusing, true, true);
+    Subject.Options().FileName = ProgramPath();
+    EXPECT_TRUE(Subject.SetAutorunEx(true));
+    EXPECT_EQ(TMessages::Shown, (std::vector{std::pair{TLang::GetValues(501), UINT{MB_OK | MB_ICONINFORMATION}}}));
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"\"" + ProgramPath() + L"\"") << "written by the copy";
+
+    TMessages::Shown.clear();
+    TRefusedRunKey Refused(HKEY_CURRENT_USER);
+    ASSERT_TRUE(Refused.Applied);
+    Refusing->DeleteResult = false;
+    EXPECT_FALSE(Subject.SetAutorunEx(false)) << "the copy cannot remove it either";
+    EXPECT_EQ(TMessages::Shown, (std::vector{std::pair{TLang::GetValues(504), UINT{MB_OK | MB_ICONERROR}}}));
+}
+
+TEST_F(Tasks, BothSwitchesFailingEndWithThreeAndOtherLettersAreNoSwitch)
+{
+    {
+        TRefusedRunKey Refused(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Refused.Applied);
+        auto Both = TChildProcess::Start(ProgramPath(), L"-Autorun -DelAutorun");
+        EXPECT_EQ(Both.WaitForExit(), 3u);
+        auto Twice = TChildProcess::Start(ProgramPath(), L"-Autorun x -Autorun");
+        EXPECT_EQ(Twice.WaitForExit(), 1u);
+    }
+    auto Lower = TChildProcess::Start(ProgramPath(), L"-autorun");
+    HWND Form = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (Form = FindProcessWindow(L"TSolvaneForm", Lower.Id())) != nullptr; }))
+        << "a switch in other letters starts the program resident";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Lower.WaitForExit(), 0u);
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"<none>");
+}
+
+} // namespace
