@@ -21,3 +21,14 @@ TFunction FindProc(HMODULE Module, const char* Name) noexcept
     // Through void*, since FARPROC and the real signature are unrelated function types.
     return Module ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(Module, Name))) : nullptr;
 }
+
+// A DLL that is no known DLL, loaded once from the system folder and kept for the life of the
+// process; null when it is missing. The program imports such DLLs only this way, so that the
+// elevated copy never picks one up from its own folder.
+HMODULE SystemModule(const wchar_t* Name) noexcept;
+
+template <class TFunction>
+TFunction SystemProc(const wchar_t* Dll, const char* Name) noexcept
+{
+    return FindProc<TFunction>(SystemModule(Dll), Name);
+}

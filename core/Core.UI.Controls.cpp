@@ -1,8 +1,8 @@
 #include "Core.UI.Controls.h"
 
-#include <uxtheme.h>
-
 #include <algorithm>
+
+#include "Forms.Themes.h"
 
 #include "Versions.Helpers.h"
 
@@ -150,7 +150,7 @@ void TStaticText::MouseLeave()
 void TStaticText::Paint(HDC DC)
 {
     RECT Rect{0, 0, Width(), Height()};
-    DrawThemeParentBackground(Handle(), DC, &Rect);
+    DrawParentBackground(Handle(), DC, Rect);
     SetBkMode(DC, TRANSPARENT);
     HGDIOBJ OldFont = SelectObject(DC, FLinkFont.Handle());
     const COLORREF OldColor = SetTextColor(DC, ColorToRGB(FLinkFont.Color()));

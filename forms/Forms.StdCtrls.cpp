@@ -1,8 +1,8 @@
 #include "Forms.StdCtrls.h"
 
-#include <uxtheme.h>
-
 #include <algorithm>
+
+#include "Forms.Themes.h"
 
 TCustomPanel::TCustomPanel(TControl* AParent) : TControl(AParent)
 {
@@ -51,14 +51,14 @@ void TImage::SetPicture(TGdiObject Bitmap)
 // Transparent: the parent's background shows around and through the picture.
 void TImage::Paint(HDC DC)
 {
-    RECT Client = ClientRect();
-    DrawThemeParentBackground(Handle(), DC, &Client);
+    const RECT Client = ClientRect();
+    DrawParentBackground(Handle(), DC, Client);
     BITMAP Info{};
     if (!FPicture || !GetObjectW(FPicture.Get(), sizeof(Info), &Info)) return;
     HDC Source = CreateCompatibleDC(DC);
     HGDIOBJ Old = SelectObject(Source, FPicture.Get());
     const BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(DC, (Client.right - Info.bmWidth) / 2, (Client.bottom - Info.bmHeight) / 2, Info.bmWidth, Info.bmHeight, Source, 0,
+    GdiAlphaBlend(DC, (Client.right - Info.bmWidth) / 2, (Client.bottom - Info.bmHeight) / 2, Info.bmWidth, Info.bmHeight, Source, 0,
                0, Info.bmWidth, Info.bmHeight, Blend);
     SelectObject(Source, Old);
     DeleteDC(Source);

@@ -3,7 +3,33 @@
 #include <uxtheme.h>
 #include <vsstyle.h>
 
+#include "Core.Libraries.h"
+
 namespace {
+
+// uxtheme is no known DLL: bound from the system folder, never imported.
+template <class TFunction>
+TFunction Ux(const char* Name)
+{
+    return SystemProc<TFunction>(L"uxtheme.dll", Name);
+}
+
+struct TUxTheme {
+    decltype(&OpenThemeData) Open = Ux<decltype(&OpenThemeData)>("OpenThemeData");
+    decltype(&CloseThemeData) Close = Ux<decltype(&CloseThemeData)>("CloseThemeData");
+    decltype(&DrawThemeBackground) DrawBackground = Ux<decltype(&DrawThemeBackground)>("DrawThemeBackground");
+    decltype(&GetThemePartSize) PartSize = Ux<decltype(&GetThemePartSize)>("GetThemePartSize");
+    decltype(&GetThemeColor) Color = Ux<decltype(&GetThemeColor)>("GetThemeColor");
+    decltype(&IsThemeActive) Active = Ux<decltype(&IsThemeActive)>("IsThemeActive");
+    decltype(&IsAppThemed) AppThemed = Ux<decltype(&IsAppThemed)>("IsAppThemed");
+    decltype(&DrawThemeParentBackground) ParentBackground = Ux<decltype(&DrawThemeParentBackground)>("DrawThemeParentBackground");
+};
+
+const TUxTheme& UxTheme()
+{
+    static const TUxTheme Bound;
+    return Bound;
+}
 
 struct TPartState {
     int Part, State;
@@ -24,10 +50,10 @@ TPartState PartOf(TThemedFlyOut Element)
 // An open theme handle for one call.
 class TThemeData {
 public:
-    explicit TThemeData(HWND Window) : FTheme(OpenThemeData(Window, L"FLYOUT")) {}
+    explicit TThemeData(HWND Window) : FTheme(UxTheme().Open && UxTheme().Close ? UxTheme().Open(Window, L"FLYOUT") : nullptr) {}
     ~TThemeData()
     {
-        if (FTheme) CloseThemeData(FTheme);
+        if (FTheme) UxTheme().Close(FTheme);
     }
     TThemeData(const TThemeData&) = delete;
     TThemeData& operator=(const TThemeData&) = delete;
@@ -37,13 +63,14 @@ private:
     HTHEME FTheme;
 };
 
-bool Enabled() { return IsThemeActive() && IsAppThemed(); }
+bool Enabled() { return UxTheme().Active && UxTheme().AppThemed && UxTheme().Active() && UxTheme().AppThemed(); }
 
 bool DrawElement(HWND Window, HDC DC, TThemedFlyOut Element, const RECT& Rect)
 {
     TThemeData Theme(Window);
     const TPartState Part = PartOf(Element);
-    return Theme.Get() && SUCCEEDED(DrawThemeBackground(Theme.Get(), DC, Part.Part, Part.State, &Rect, nullptr));
+    return Theme.Get() && UxTheme().DrawBackground &&
+           SUCCEEDED(UxTheme().DrawBackground(Theme.Get(), DC, Part.Part, Part.State, &Rect, nullptr));
 }
 
 bool ElementHeight(HWND Window, HDC DC, TThemedFlyOut Element, int& Height)
@@ -51,7 +78,8 @@ bool ElementHeight(HWND Window, HDC DC, TThemedFlyOut Element, int& Height)
     TThemeData Theme(Window);
     const TPartState Part = PartOf(Element);
     SIZE Size{};
-    if (!Theme.Get() || FAILED(GetThemePartSize(Theme.Get(), DC, Part.Part, Part.State, nullptr, TS_TRUE, &Size))) return false;
+    if (!Theme.Get() || !UxTheme().PartSize || FAILED(UxTheme().PartSize(Theme.Get(), DC, Part.Part, Part.State, nullptr, TS_TRUE, &Size)))
+        return false;
     Height = Size.cy;
     return true;
 }
@@ -60,10 +88,15 @@ bool ElementColor(HWND Window, TThemedFlyOut Element, int Property, COLORREF& Co
 {
     TThemeData Theme(Window);
     const TPartState Part = PartOf(Element);
-    return Theme.Get() && SUCCEEDED(GetThemeColor(Theme.Get(), Part.Part, Part.State, Property, &Color));
+    return Theme.Get() && UxTheme().Color && SUCCEEDED(UxTheme().Color(Theme.Get(), Part.Part, Part.State, Property, &Color));
 }
 
 } // namespace
 
 const TFlyoutTheme SystemFlyoutTheme{&Enabled, &DrawElement, &ElementHeight, &ElementColor};
 TFlyoutTheme FlyoutTheme = SystemFlyoutTheme;
+
+void DrawParentBackground(HWND Window, HDC DC, RECT Rect) noexcept
+{
+    if (UxTheme().ParentBackground) UxTheme().ParentBackground(Window, DC, &Rect);
+}

@@ -16,3 +16,7 @@ struct TFlyoutTheme {
 extern TFlyoutTheme FlyoutTheme;
 // The calls to the real theme, for putting them back.
 extern const TFlyoutTheme SystemFlyoutTheme;
+
+// Paints what the parent shows behind a control (its themed or plain background), for controls
+// whose own drawing is transparent.
+void DrawParentBackground(HWND Window, HDC DC, RECT Rect) noexcept;

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,39 @@ TEST_F(Tasks, BothSwitchesFailingEndWithThreeAndOtherLettersAreNoSwitch)
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Lower.WaitForExit(), 0u);
     EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"<none>");
+}
+
+} // namespace
+
+namespace {
+
+// Windows 10's known DLLs: the loader takes these from the system folder whatever lies beside
+// the program, so they are the only DLLs the program may import.
+const std::set<std::string> KnownDlls{"advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",
+                                      "difxapi.dll",  "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",
+                                      "kernel32.dll", "msctf.dll",    "msvcrt.dll",   "normaliz.dll", "nsi.dll",
+                                      "ole32.dll",    "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",   "sechost.dll",
+                                      "setupapi.dll", "shcore.dll",   "shell32.dll",  "shlwapi.dll",  "user32.dll",
+                                      "wldap32.dll",  "ws2_32.dll"};
+
+TEST(ElevatedCopy, ImportsOnlyKnownDllsSoNoneIsTakenFromItsOwnFolder)
+{
+    HMODULE Image = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(Image, nullptr);
+    // A module mapped as an image resource has its handle tagged in the low bits.
+    const auto* Base = reinterpret_cast<const BYTE*>(reinterpret_cast<UINT_PTR>(Image) & ~UINT_PTR{3});
+    const auto* Dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(Base);
+    const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(Base + Dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& Imports = Nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(Imports.VirtualAddress, 0u);
+    int Count = 0;
+    for (auto* Entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base + Imports.VirtualAddress); Entry->Name; ++Entry, ++Count) {
+        std::string Name = reinterpret_cast<const char*>(Base + Entry->Name);
+        for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        EXPECT_TRUE(KnownDlls.contains(Name)) << Name << " is no known DLL";
+    }
+    EXPECT_GT(Count, 3);
+    FreeLibrary(Image);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Versions.Info.h"
 
 #include <cwchar>
+
+#include "Core.Libraries.h"
 #include <vector>
 
 TVersion TVersion::Create(const std::wstring& Version)
@@ -32,6 +34,20 @@ namespace Versions {
 
 namespace {
 
+// version.dll is no known DLL: bound from the system folder, never imported.
+struct TVersionDll {
+    decltype(&GetFileVersionInfoSizeW) InfoSize = SystemProc<decltype(&GetFileVersionInfoSizeW)>(L"version.dll", "GetFileVersionInfoSizeW");
+    decltype(&GetFileVersionInfoW) Info = SystemProc<decltype(&GetFileVersionInfoW)>(L"version.dll", "GetFileVersionInfoW");
+    decltype(&VerQueryValueW) Query = SystemProc<decltype(&VerQueryValueW)>(L"version.dll", "VerQueryValueW");
+    bool Bound() const noexcept { return InfoSize && Info && Query; }
+};
+
+const TVersionDll& VersionDll()
+{
+    static const TVersionDll Dll;
+    return Dll;
+}
+
 std::wstring OwnExecutablePath()
 {
     wchar_t Buffer[MAX_PATH];
@@ -46,7 +62,7 @@ std::wstring QueryValue(const std::vector<BYTE>& Block, DWORD Translation, const
     std::swprintf(Path, std::size(Path), L"\\StringFileInfo\\%.4x%.4x\\%ls", LOWORD(Translation), HIWORD(Translation), Name);
     void* Value = nullptr;
     UINT Length = 0;
-    if (!VerQueryValueW(Block.data(), Path, &Value, &Length) || Length == 0) return {};
+    if (!VersionDll().Query(Block.data(), Path, &Value, &Length) || Length == 0) return {};
     return static_cast<const wchar_t*>(Value);
 }
 
@@ -72,15 +88,17 @@ void LoadVersionInfo(const std::wstring& File)
     ClearValues(File);
     if (GetFileAttributesW(File.c_str()) == INVALID_FILE_ATTRIBUTES) return;
 
+    const TVersionDll& Dll = VersionDll();
+    if (!Dll.Bound()) return;
     DWORD Ignored = 0;
-    const DWORD Size = GetFileVersionInfoSizeW(File.c_str(), &Ignored);
+    const DWORD Size = Dll.InfoSize(File.c_str(), &Ignored);
     if (Size == 0) return;
     std::vector<BYTE> Block(Size);
-    if (!GetFileVersionInfoW(File.c_str(), 0, Size, Block.data())) return;
+    if (!Dll.Info(File.c_str(), 0, Size, Block.data())) return;
 
     void* Translations = nullptr;
     UINT Length = 0;
-    if (!VerQueryValueW(Block.data(), L"\\VarFileInfo\\Translation", &Translations, &Length) || Length < sizeof(DWORD))
+    if (!Dll.Query(Block.data(), L"\\VarFileInfo\\Translation", &Translations, &Length) || Length < sizeof(DWORD))
         return;
     const DWORD Translation = *static_cast<const DWORD*>(Translations);
     CompanyName = QueryValue(Block, Translation, L"CompanyName");
