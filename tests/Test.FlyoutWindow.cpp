@@ -13,15 +13,8 @@
 
 namespace {
 
-std::string Environment(const char* Name, const char* Default)
-{
-    char Value[32] = {};
-    GetEnvironmentVariableA(Name, Value, sizeof(Value));
-    return *Value ? Value : Default;
-}
-
-bool Windows10() { return Environment("SOLVANE_TEST_WINDOWS", "win10") == "win10"; }
-int ScreenDpi() { return std::stoi(Environment("SOLVANE_TEST_DPI", "96")); }
+bool Windows10() { return TestEnvironment("SOLVANE_TEST_WINDOWS", "win10") == "win10"; }
+int ScreenDpi() { return std::stoi(TestEnvironment("SOLVANE_TEST_DPI", "96")); }
 
 struct TPlacementCase {
     const char* Name;

@@ -66,9 +66,7 @@ TEST_F(HotKeyText, ReadsAsTheMenusShowIt)
 
 TEST_F(HotKeyText, NothingReadsAsTheNoneText)
 {
-    char Language[8] = {};
-    GetEnvironmentVariableA("SOLVANE_TEST_LANGUAGE", Language, sizeof(Language));
-    const std::wstring None = std::string(Language) == "ru" ? L"Нет" : L"None";
+    const std::wstring None = TestEnvironment("SOLVANE_TEST_LANGUAGE") == "ru" ? L"Нет" : L"None";
     EXPECT_EQ(THotKeyValue::Empty().ToString(), None);
     EXPECT_EQ(THotKeyValue::Create(MOD_WIN | MOD_CONTROL, 0xFF).ToString(), None) << "a Win combination whose key has no name";
 }

@@ -16,12 +16,7 @@ using Gdiplus::ARGB;
 
 namespace {
 
-bool Windows10()
-{
-    char Value[16] = {};
-    GetEnvironmentVariableA("SOLVANE_TEST_WINDOWS", Value, sizeof(Value));
-    return !*Value || std::string(Value) == "win10";
-}
+bool Windows10() { return TestEnvironment("SOLVANE_TEST_WINDOWS", "win10") == "win10"; }
 
 class Icons : public ::testing::Test {
 protected:

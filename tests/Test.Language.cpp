@@ -55,12 +55,7 @@ const TText Table[] = {
     {504, L"There was an error when removing the program from the startup.", L"Ошибка удаления из автозапуска."},
 };
 
-std::string TestLanguage()
-{
-    char Value[16] = {};
-    GetEnvironmentVariableA("SOLVANE_TEST_LANGUAGE", Value, sizeof(Value));
-    return Value;
-}
+std::string TestLanguage() { return TestEnvironment("SOLVANE_TEST_LANGUAGE"); }
 
 class Language : public ::testing::Test {
 protected:

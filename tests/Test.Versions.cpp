@@ -13,12 +13,7 @@
 
 namespace {
 
-std::string TestWindows()
-{
-    char Value[16] = {};
-    GetEnvironmentVariableA("SOLVANE_TEST_WINDOWS", Value, sizeof(Value));
-    return *Value ? Value : "win10";
-}
+std::string TestWindows() { return TestEnvironment("SOLVANE_TEST_WINDOWS", "win10"); }
 
 struct TVersionCase {
     const wchar_t* Text;

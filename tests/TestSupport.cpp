@@ -42,6 +42,13 @@ bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs)
     return true;
 }
 
+std::string TestEnvironment(const char* Name, const char* Default)
+{
+    char Value[64] = {};
+    const DWORD Length = GetEnvironmentVariableA(Name, Value, sizeof(Value));
+    return Length > 0 && Length < sizeof(Value) ? std::string(Value, Length) : Default;
+}
+
 std::wstring BesideTestExe(const std::wstring& FileName)
 {
     std::wstring Path(MAX_PATH, L'\0');

@@ -22,6 +22,9 @@ void PumpMessages();
 // Dispatches every message posted to this thread so far: a marker posted now arrives after them.
 void FlushPostedMessages();
 
+// A setting that the test runner gives this run in the environment, or Default without one.
+std::string TestEnvironment(const char* Name, const char* Default = "");
+
 // A file beside the test executable (the build folder), such as the program or a helper.
 std::wstring BesideTestExe(const std::wstring& FileName);
 std::wstring ProgramPath();
