@@ -388,6 +388,25 @@ TEST_F(Tasks, TheElevatedCopyDoesWhatThisProcessCouldNot)
     EXPECT_EQ(TMessages::Shown, (std::vector{std::pair{TLang::GetValues(504), UINT{MB_OK | MB_ICONERROR}}}));
 }
 
+TEST_F(Tasks, TheSwitchesChangeTheRunValueBesideAResidentInstance)
+{
+    auto Resident = TChildProcess::Start(ProgramPath());
+    HWND Form = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (Form = FindProcessWindow(L"TSolvaneForm", Resident.Id())) != nullptr; }));
+
+    auto On = TChildProcess::Start(ProgramPath(), L"other -Autorun");
+    EXPECT_EQ(On.WaitForExit(), 0u);
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"\"" + ProgramPath() + L"\"");
+    auto Off = TChildProcess::Start(ProgramPath(), L"-DelAutorun");
+    EXPECT_EQ(Off.WaitForExit(), 0u);
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"<none>");
+
+    EXPECT_TRUE(Resident.Running()) << "the resident instance is left alone";
+    EXPECT_FALSE(IsWindowVisible(Form));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
 TEST_F(Tasks, BothSwitchesFailingEndWithThreeAndOtherLettersAreNoSwitch)
 {
     {
