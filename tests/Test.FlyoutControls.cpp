@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "Tray.Notify.Controls.h"
 #include "Tray.Notify.Window.h"
+#include "Versions.Helpers.h"
 
 using namespace Core::UI::Controls;
 using TFlyoutPanel = Tray::Notify::Controls::TPanel;
@@ -452,6 +453,22 @@ TEST(FlyoutScreenshot, AFlyoutWithEachControlIsLaidOutAndPhotographed)
     std::printf("screenshot: %ls\n", Path.c_str());
     Flyout.reset();
     ShellNotifyIconCall = &Shell_NotifyIconW;
+}
+
+// Run once more with Wine reporting Windows XP to this executable.
+TEST_F(FlyoutControls, BeforeVistaThePanelStyleIsIgnoredAndFormsTakeTheMessageFont)
+{
+    const bool Vista = TestEnvironment("SOLVANE_TEST_WINDOWS", "win10") != "winxp";
+    ASSERT_EQ(Versions::IsWindowsVistaOrGreater(), Vista);
+    TFlyoutPanel Panel(Host.get());
+    Panel.SetStyle(Tray::Notify::Controls::tfpsBody);
+    EXPECT_EQ(Panel.Style(), Vista ? Tray::Notify::Controls::tfpsBody : Tray::Notify::Controls::tfpsDefault);
+
+    auto Flyout = NewForm<TSampleFlyout>();
+    NONCLIENTMETRICSW Metrics{};
+    Metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Metrics.cbSize, &Metrics, 0));
+    EXPECT_EQ(Flyout->Font().Name(), Vista ? std::wstring(L"Segoe UI") : std::wstring(Metrics.lfMessageFont.lfFaceName));
 }
 
 } // namespace
