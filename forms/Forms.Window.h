@@ -13,7 +13,6 @@ public:
     ~TWindow() override;
 
     HWND Handle() const noexcept { return FHandle; }
-    bool HandleAllocated() const noexcept { return FHandle != nullptr; }
 
 protected:
     struct TCreateParams {
