@@ -36,30 +36,18 @@ private:
     HandleType FHandle{};
 };
 
-// Kernel objects (mutexes, processes, threads): closed with CloseHandle; null means none.
-struct TKernelHandleTraits {
-    using HandleType = HANDLE;
-    static void Close(HANDLE Handle) noexcept;
+// Traits that close a handle with the system call that owns its kind.
+template <class THandle, auto CloseFunction>
+struct TCloseTraits {
+    using HandleType = THandle;
+    static void Close(THandle Handle) noexcept { CloseFunction(Handle); }
 };
-using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
 
-// Service control manager and service handles: closed with CloseServiceHandle.
-struct TServiceHandleTraits {
-    using HandleType = SC_HANDLE;
-    static void Close(SC_HANDLE Handle) noexcept;
-};
-using TServiceHandle = TUniqueHandle<TServiceHandleTraits>;
-
-// Menus the program creates: destroyed with DestroyMenu, which takes their submenus along.
-struct TMenuHandleTraits {
-    using HandleType = HMENU;
-    static void Close(HMENU Handle) noexcept;
-};
-using TMenuHandle = TUniqueHandle<TMenuHandleTraits>;
-
-// Registry keys: closed with RegCloseKey.
-struct TRegKeyTraits {
-    using HandleType = HKEY;
-    static void Close(HKEY Handle) noexcept;
-};
-using TRegKey = TUniqueHandle<TRegKeyTraits>;
+// Kernel objects (mutexes, processes, threads); null means none.
+using TKernelHandle = TUniqueHandle<TCloseTraits<HANDLE, &CloseHandle>>;
+// Service control manager and service handles.
+using TServiceHandle = TUniqueHandle<TCloseTraits<SC_HANDLE, &CloseServiceHandle>>;
+// Menus the program creates; destroying one takes its submenus along.
+using TMenuHandle = TUniqueHandle<TCloseTraits<HMENU, &DestroyMenu>>;
+// Registry keys.
+using TRegKey = TUniqueHandle<TCloseTraits<HKEY, &RegCloseKey>>;

@@ -6,11 +6,7 @@
 
 #include "Core.Handles.h"
 
-struct TLibraryHandleTraits {
-    using HandleType = HMODULE;
-    static void Close(HMODULE Handle) noexcept;
-};
-using TLibrary = TUniqueHandle<TLibraryHandleTraits>;
+using TLibrary = TUniqueHandle<TCloseTraits<HMODULE, &FreeLibrary>>;
 
 TLibrary LoadSystemLibrary(const wchar_t* Name) noexcept;
 

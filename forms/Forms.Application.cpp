@@ -45,11 +45,7 @@ void TApplication::FinalizeModule() noexcept
     State().OleInitialized = false;
 }
 
-const std::wstring& TApplication::Title() noexcept { return State().Title; }
-
 void TApplication::SetTitle(const std::wstring& Value) { State().Title = Value; }
-
-bool TApplication::ShowMainForm() noexcept { return State().ShowMainForm; }
 
 void TApplication::SetShowMainForm(bool Value) noexcept { State().ShowMainForm = Value; }
 

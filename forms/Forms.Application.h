@@ -14,9 +14,7 @@ public:
     static void InitializeModule() noexcept;
     static void FinalizeModule() noexcept;
 
-    static const std::wstring& Title() noexcept;
     static void SetTitle(const std::wstring& Value);
-    static bool ShowMainForm() noexcept;
     static void SetShowMainForm(bool Value) noexcept;
     static bool MainFormOnTaskBar() noexcept;
     static void SetMainFormOnTaskBar(bool Value) noexcept;

@@ -31,7 +31,7 @@ bool TControl::CreateControl(TCreateParams Params)
 
 TControl* TControl::FromHandle(HWND Wnd) noexcept
 {
-    return Wnd ? dynamic_cast<TControl*>(reinterpret_cast<TWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA))) : nullptr;
+    return dynamic_cast<TControl*>(TWindow::FromHandle(Wnd));
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

@@ -5,8 +5,6 @@ COLORREF ColorToRGB(TColor Color) noexcept
     return (Color & 0x80000000u) ? GetSysColor(static_cast<int>(Color & 0xFF)) : Color;
 }
 
-void TGdiObjectTraits::Close(HGDIOBJ Handle) noexcept { DeleteObject(Handle); }
-
 TFont::TFont(std::wstring Name, int Height, TColor Color, BYTE Charset)
     : FName(std::move(Name)), FHeight(Height), FColor(Color), FCharset(Charset)
 {

@@ -22,11 +22,7 @@ constexpr TColor clSilver = RGB(0xC0, 0xC0, 0xC0);
 
 COLORREF ColorToRGB(TColor Color) noexcept;
 
-struct TGdiObjectTraits {
-    using HandleType = HGDIOBJ;
-    static void Close(HGDIOBJ Handle) noexcept;
-};
-using TGdiObject = TUniqueHandle<TGdiObjectTraits>;
+using TGdiObject = TUniqueHandle<TCloseTraits<HGDIOBJ, &DeleteObject>>;
 
 constexpr unsigned fsBold = 1, fsItalic = 2, fsUnderline = 4;
 

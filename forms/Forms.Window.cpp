@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr const wchar_t* OwnerProperty = L"Solvane.TWindow";
+
 bool RegisterWindowClass(const std::wstring& ClassName, WNDPROC Proc) noexcept
 {
     HINSTANCE Instance = GetModuleHandleW(nullptr);
@@ -23,6 +25,11 @@ bool RegisterWindowClass(const std::wstring& ClassName, WNDPROC Proc) noexcept
 
 TWindow::~TWindow() { DestroyHandle(); }
 
+TWindow* TWindow::FromHandle(HWND Wnd) noexcept
+{
+    return Wnd ? static_cast<TWindow*>(GetPropW(Wnd, OwnerProperty)) : nullptr;
+}
+
 bool TWindow::CreateHandle(const TCreateParams& Params) noexcept
 {
     if (FHandle) return true;
@@ -32,6 +39,7 @@ bool TWindow::CreateHandle(const TCreateParams& Params) noexcept
         if (!Wnd) return false;
         FHandle = Wnd;
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetPropW(Wnd, OwnerProperty, this);
         FClassProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWndProc)));
         return true;
     }
@@ -63,12 +71,14 @@ LRESULT CALLBACK TWindow::StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARA
         auto* Self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         Self->FHandle = Wnd;
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Self));
+        SetPropW(Wnd, OwnerProperty, Self);
     }
     auto* Self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
     if (!Self) return DefWindowProcW(Wnd, Msg, wParam, lParam);
 
     LRESULT Result = Self->WndProc(Msg, wParam, lParam);
     if (Msg == WM_NCDESTROY) {
+        RemovePropW(Wnd, OwnerProperty);
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
         Self->FHandle = nullptr;
     }

@@ -13,6 +13,9 @@ public:
     ~TWindow() override;
 
     HWND Handle() const noexcept { return FHandle; }
+    // The object of a window this program made, or null for any other window: other windows
+    // may keep anything in GWLP_USERDATA.
+    static TWindow* FromHandle(HWND Wnd) noexcept;
 
 protected:
     struct TCreateParams {
