@@ -45,17 +45,6 @@ std::optional<std::wstring> ReadString(const TRegKey& Key, const std::wstring& N
     return Data;
 }
 
-bool SameIgnoringAsciiCase(const std::wstring& A, const std::wstring& B)
-{
-    if (A.size() != B.size()) return false;
-    auto Lower = [](wchar_t C) { return C >= L'A' && C <= L'Z' ? static_cast<wchar_t>(C - L'A' + L'a') : C; };
-    for (size_t I = 0; I < A.size(); ++I)
-        if (Lower(A[I]) != Lower(B[I])) return false;
-    return true;
-}
-
-bool HasNames(const TAutorunOptions& Options) { return !Options.Name.empty() && !Options.FileName.empty(); }
-
 } // namespace
 
 bool RunValueStartsProgram(const std::wstring& Data, const std::wstring& FileName)

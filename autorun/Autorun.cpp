@@ -36,3 +36,14 @@ std::wstring ExpandUNCFileName(const std::wstring& FileName)
     if (GetUniversalName(Path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, Buffer, &Size) != NO_ERROR) return Path;
     return reinterpret_cast<UNIVERSAL_NAME_INFOW*>(Buffer)->lpUniversalName;
 }
+
+bool SameIgnoringAsciiCase(const std::wstring& A, const std::wstring& B)
+{
+    if (A.size() != B.size()) return false;
+    auto Lower = [](wchar_t C) { return C >= L'A' && C <= L'Z' ? static_cast<wchar_t>(C - L'A' + L'a') : C; };
+    for (size_t I = 0; I < A.size(); ++I)
+        if (Lower(A[I]) != Lower(B[I])) return false;
+    return true;
+}
+
+bool HasNames(const TAutorunOptions& Options) { return !Options.Name.empty() && !Options.FileName.empty(); }

@@ -52,3 +52,7 @@ inline const std::array<std::wstring, 2> TaskNames{L"-Autorun", L"-DelAutorun"};
 
 // The full path of a file, and on a mapped network drive its UNC form.
 std::wstring ExpandUNCFileName(const std::wstring& FileName);
+// Paths in autostart entries compare ignoring the case of the letters A to Z only.
+bool SameIgnoringAsciiCase(const std::wstring& A, const std::wstring& B);
+// Without a name and a file there is no entry to write or find.
+bool HasNames(const TAutorunOptions& Options);

@@ -2,6 +2,7 @@
 // Move-only owners for the Windows handles the program creates, so that a step that fails
 // half way releases what the earlier steps acquired.
 #include <windows.h>
+#include <oleauto.h>
 
 #include <utility>
 
@@ -27,6 +28,12 @@ public:
     explicit operator bool() const noexcept { return FHandle != HandleType{}; }
 
     HandleType Release() noexcept { return std::exchange(FHandle, HandleType{}); }
+    // For a call that hands out a new handle through a pointer: what was held is closed first.
+    HandleType* Receive() noexcept
+    {
+        Reset();
+        return &FHandle;
+    }
     void Reset(HandleType Handle = HandleType{}) noexcept
     {
         if (HandleType Old = std::exchange(FHandle, Handle); Old != HandleType{}) Traits::Close(Old);
@@ -51,3 +58,13 @@ using TServiceHandle = TUniqueHandle<TCloseTraits<SC_HANDLE, &CloseServiceHandle
 using TMenuHandle = TUniqueHandle<TCloseTraits<HMENU, &DestroyMenu>>;
 // Registry keys.
 using TRegKey = TUniqueHandle<TCloseTraits<HKEY, &RegCloseKey>>;
+// COM interface pointers: the owner holds one reference.
+template <class TInterface>
+struct TReleaseTraits {
+    using HandleType = TInterface*;
+    static void Close(TInterface* Object) noexcept { Object->Release(); }
+};
+template <class TInterface>
+using TComPtr = TUniqueHandle<TReleaseTraits<TInterface>>;
+// Strings of COM calls.
+using TBStr = TUniqueHandle<TCloseTraits<BSTR, &SysFreeString>>;

@@ -4,6 +4,7 @@
 
 #include "Autorun.Manager.h"
 #include "Autorun.Providers.Registry.h"
+#include "Autorun.Providers.TaskScheduler2.h"
 
 DWORD TTasks::Perform(const std::wstring& Task, bool& CallExit)
 {
@@ -30,6 +31,7 @@ DWORD TTasks::PerformDeleteAutorun(bool& CallExit)
 std::optional<DWORD> RunCommandLineTasks(const std::vector<std::wstring>& Parameters)
 {
     AutorunManager->AddProvider(std::make_shared<TRegistryProvider>(), true, true);
+    AutorunManager->AddProvider(std::make_shared<TTaskScheduler2Provider>(), false, false);
     bool CallExit = false;
     DWORD Code = 0;
     for (const std::wstring& Parameter : Parameters) Code |= TTasks::Perform(Parameter, CallExit);

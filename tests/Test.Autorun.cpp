@@ -209,6 +209,68 @@ TEST_F(Manager, WhenElevationCannotStartEnablingFallsBackWithoutHighestPrivilege
     EXPECT_EQ(Heard, (std::vector<bool>{true, false, true}));
 }
 
+// The elevated copy played by a helper that ends with a chosen code and notes its switch.
+struct TElevationCase {
+    bool Enable;
+    const char* ExitCode;
+    bool Result;
+    UINT Text, Icon;
+};
+
+class ElevatedRoundTrip : public Manager, public ::testing::WithParamInterface<TElevationCase> {
+protected:
+    void SetUp() override
+    {
+        Manager::SetUp();
+        DeleteFileW(SwitchLog.c_str());
+        SetEnvironmentVariableW(L"SOLVANE_TEST_SWITCH_LOG", SwitchLog.c_str());
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"SOLVANE_TEST_SWITCH_LOG", nullptr);
+        SetEnvironmentVariableW(L"SOLVANE_TEST_EXIT_CODE", nullptr);
+        DeleteFileW(SwitchLog.c_str());
+        Manager::TearDown();
+    }
+    std::wstring LoggedSwitches() const
+    {
+        std::wstring Text;
+        const HANDLE File = CreateFileW(SwitchLog.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (File == INVALID_HANDLE_VALUE) return Text;
+        wchar_t Buffer[256];
+        DWORD Read = 0;
+        if (ReadFile(File, Buffer, sizeof(Buffer), &Read, nullptr)) Text.assign(Buffer, Read / sizeof(wchar_t));
+        CloseHandle(File);
+        return Text;
+    }
+    const std::wstring SwitchLog = BesideTestExe(L"elevated-switches.log");
+};
+
+TEST_P(ElevatedRoundTrip, TheCopysExitCodeDecidesAndIsShown)
+{
+    const TElevationCase& Case = GetParam();
+    auto Refusing = Add("Refusing", true, true);
+    Refusing->AutorunResult = false;
+    Refusing->DeleteResult = false;
+    Subject.Options().FileName = BesideTestExe(L"exit_code.exe");
+    SetEnvironmentVariableA("SOLVANE_TEST_EXIT_CODE", Case.ExitCode);
+    std::vector<bool> Heard;
+    Subject.SetOnAutorun([&](TObject*, bool Value) { Heard.push_back(Value); });
+    Heard.clear();
+
+    EXPECT_EQ(Subject.SetAutorunEx(Case.Enable), Case.Result);
+    EXPECT_EQ(LoggedSwitches(), std::wstring(Case.Enable ? L"-Autorun" : L"-DelAutorun") + L"\n") << "one copy, with its switch";
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(Case.Text, Case.Icon)}));
+    EXPECT_EQ(Heard, (std::vector<bool>{Case.Result == Case.Enable}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ElevatedRoundTrip,
+                         ::testing::Values(TElevationCase{true, "0", true, 501, MB_ICONINFORMATION},
+                                           TElevationCase{false, "0", true, 502, MB_ICONINFORMATION},
+                                           TElevationCase{true, "1", false, 503, MB_ICONERROR},
+                                           TElevationCase{false, "2", false, 504, MB_ICONERROR},
+                                           TElevationCase{true, "3", false, 503, MB_ICONERROR}));
+
 // A Run key of the current user with a test's own value name, put back as it was.
 constexpr const wchar_t* RunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
