@@ -36,11 +36,16 @@ std::wstring Widen(const char* Text)
 
 void TApplication::InitializeModule() noexcept { State().OleInitialized = SUCCEEDED(OleInitialize(nullptr)); }
 
-void TApplication::FinalizeModule() noexcept
+void TApplication::DestroyForms() noexcept
 {
     // Forms go in reverse order of creation, the main form last.
     auto& Forms = State().Forms;
     while (!Forms.empty()) Forms.pop_back();
+}
+
+void TApplication::FinalizeModule() noexcept
+{
+    DestroyForms();
     if (State().OleInitialized) OleUninitialize();
     State().OleInitialized = false;
 }

@@ -30,6 +30,8 @@ public:
         return Result;
     }
     static TForm* MainForm() noexcept;
+    // Destroys every form while the modules they use still live; finalisation does it otherwise.
+    static void DestroyForms() noexcept;
 
     // Runs the message loop until Terminate; returns the code given to the quit message.
     static int Run() noexcept;

@@ -8,25 +8,53 @@ TMenuItem::TMenuItem(std::wstring Caption, TNotifyEvent OnClick) : FCaption(std:
 
 TMenuItem& TMenuItem::Add(std::unique_ptr<TMenuItem> Item)
 {
+    Item->FParent = this;
     FItems.push_back(std::move(Item));
     return *FItems.back();
 }
 
+void TMenuItem::SetChecked(bool Value)
+{
+    FChecked = Value;
+    if (!Value || !FRadioItem || !FParent) return;
+    for (const auto& Sibling : FParent->FItems)
+        if (Sibling.get() != this && Sibling->FRadioItem && Sibling->FGroupIndex == FGroupIndex) Sibling->FChecked = false;
+}
+
 void TMenuItem::Click()
 {
+    if (FAutoCheck) SetChecked(FRadioItem || !FChecked);
     if (FOnClick) FOnClick(this);
 }
 
 namespace {
 
-// Builds the Win32 menu for the items; command ids are positions in Commands, plus one.
+// Builds the Win32 menu for the visible items; command ids are positions in Commands, plus one.
+// Submenus belong to their menu and go with it.
 HMENU BuildMenu(const TMenuItem& Parent, std::vector<TMenuItem*>& Commands)
 {
     HMENU Menu = CreatePopupMenu();
     for (size_t I = 0; I < Parent.Count(); ++I) {
         TMenuItem& Item = Parent[I];
-        Commands.push_back(&Item);
-        AppendMenuW(Menu, MF_STRING, Commands.size(), Item.Caption().c_str());
+        if (!Item.Visible()) continue;
+        MENUITEMINFOW Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+        if (Item.IsLine()) {
+            Info.fMask = MIIM_FTYPE;
+            Info.fType = MFT_SEPARATOR;
+        } else {
+            Info.fType = Item.RadioItem() ? MFT_RADIOCHECK : 0;
+            Info.fState = (Item.Checked() ? MFS_CHECKED : 0) | (Item.Enabled() ? 0 : MFS_DISABLED);
+            Info.dwTypeData = const_cast<LPWSTR>(Item.Caption().c_str());
+            Commands.push_back(&Item);
+            Info.wID = static_cast<UINT>(Commands.size());
+            if (Item.Count() > 0) {
+                Info.fMask |= MIIM_SUBMENU;
+                Info.hSubMenu = BuildMenu(Item, Commands);
+            }
+        }
+        InsertMenuItemW(Menu, GetMenuItemCount(Menu), TRUE, &Info);
     }
     return Menu;
 }

@@ -10,6 +10,8 @@
 #include "Forms.Classes.h"
 #include "Forms.Window.h"
 
+// An item's caption "-" makes it a separator line; a tab in the caption starts the right-hand
+// short-cut column. An item with children opens them as a submenu.
 class TMenuItem : public TObject {
 public:
     TMenuItem() = default;
@@ -18,11 +20,28 @@ public:
     const std::wstring& Caption() const noexcept { return FCaption; }
     void SetCaption(const std::wstring& Value) { FCaption = Value; }
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    bool IsLine() const { return FCaption == L"-"; }
+
+    bool Checked() const noexcept { return FChecked; }
+    void SetChecked(bool Value);
+    // Checks and unchecks itself when clicked, before its click event runs.
+    bool AutoCheck() const noexcept { return FAutoCheck; }
+    void SetAutoCheck(bool Value) noexcept { FAutoCheck = Value; }
+    // A radio item shows a dot; checking one unchecks the radio items of its group beside it.
+    bool RadioItem() const noexcept { return FRadioItem; }
+    void SetRadioItem(bool Value) noexcept { FRadioItem = Value; }
+    BYTE GroupIndex() const noexcept { return FGroupIndex; }
+    void SetGroupIndex(BYTE Value) noexcept { FGroupIndex = Value; }
+    bool Visible() const noexcept { return FVisible; }
+    void SetVisible(bool Value) noexcept { FVisible = Value; }
+    bool Enabled() const noexcept { return FEnabled; }
+    void SetEnabled(bool Value) noexcept { FEnabled = Value; }
 
     // Adds a child and returns it; the item owns its children.
     TMenuItem& Add(std::unique_ptr<TMenuItem> Item);
     size_t Count() const noexcept { return FItems.size(); }
     TMenuItem& operator[](size_t Index) const { return *FItems[Index]; }
+    TMenuItem* Parent() const noexcept { return FParent; }
 
     void Click();
 
@@ -31,6 +50,13 @@ private:
     std::wstring FCaption;
     TNotifyEvent FOnClick;
     std::vector<std::unique_ptr<TMenuItem>> FItems;
+    TMenuItem* FParent = nullptr;
+    bool FChecked = false;
+    bool FAutoCheck = false;
+    bool FRadioItem = false;
+    BYTE FGroupIndex = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
 };
 
 class TPopupMenu : public TObject {

@@ -1,5 +1,460 @@
 #include "MainUnit.h"
 
-#include "Core.Language.h"
+#include <shellapi.h>
 
-TSolvaneForm::TSolvaneForm() : TForm(L"TSolvaneForm", 257, 249) { SetCaption(TLang::GetValues(1)); }
+#include <functional>
+#include <optional>
+
+#include "Autorun.Manager.h"
+#include "Core.Handles.h"
+#include "Core.Language.h"
+#include "Desktop.Skype.h"
+#include "Desktop.h"
+#include "Versions.Helpers.h"
+#include "Versions.Info.h"
+
+namespace {
+
+// The form's design at 96 pixels per inch; the form scales it to the screen after construction.
+namespace Design {
+
+struct TBounds {
+    int Left, Top, Width, Height;
+};
+
+constexpr int ClientWidth = 257, ClientHeight = 249;
+constexpr int FontHeight = -12; // Segoe UI, 9 points
+constexpr int PanelTopHeight = 48;
+constexpr TBounds ImageIcon{10, 6, 36, 36};
+constexpr TBounds LabelAppName{51, 8, 191, 20};
+constexpr TBounds LabelAppInfo{51, 25, 190, 20};
+// Windows 10's header is this much lower; its name, version line and picture move up with it.
+constexpr int Windows10HeaderLift = 3;
+constexpr TSpacing PanelConfigPadding{4, 5, 4, 12};
+constexpr int LabelConfigHeight = 20;
+constexpr TSpacing LabelConfigMargins{12, 0, 12, 2};
+constexpr int CheckBoxWidth = 217, CheckBoxHeight = 17;
+constexpr TSpacing CheckBoxMargins{16, 4, 16, 4};
+constexpr TSpacing LastCheckBoxMargins{16, 3, 16, 4};
+constexpr int PanelBottomMinHeight = 43;
+constexpr TSpacing LinkMargins{19, 14, 19, 8};
+
+// The stored settings under HKEY_CURRENT_USER.
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+constexpr const wchar_t* IconStyleValue = L"Icon Style";
+constexpr const wchar_t* SkypeCornersValue = L"SkypeCorners";
+constexpr const wchar_t* VersionValue = L"Version";
+
+// Ctrl+Win+] shows or hides the wallpaper, Ctrl+Win+[ switches window animations.
+constexpr int HotKeyBackground = 10, HotKeyAnimation = 20;
+constexpr WORD HotKeyModifiers = MOD_CONTROL | MOD_WIN;
+constexpr WORD HotKeyBackgroundKey = VK_OEM_6, HotKeyAnimationKey = VK_OEM_4;
+
+constexpr const wchar_t* PersonalizationPage = L"Shell:::{ED834ED6-4B5A-4bfe-8F11-A626DCB6A921}";
+
+} // namespace Design
+
+void Place(TControl& Control, const Design::TBounds& B) { Control.SetBounds(B.Left, B.Top, B.Width, B.Height); }
+
+TMenuItem& AddItem(TMenuItem& Parent, const std::wstring& Caption = L"")
+{
+    return Parent.Add(std::make_unique<TMenuItem>(Caption));
+}
+
+std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
+
+std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
+
+std::optional<DWORD> ReadDword(HKEY Key, const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(Key, nullptr, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return Value;
+}
+
+void WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
+{
+    RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value));
+}
+
+} // namespace
+
+TSolvaneForm::TSolvaneForm()
+    : TTrayNotifyWindow(L"TSolvaneForm", Design::ClientWidth, Design::ClientHeight),
+      TrayMenuPersonalization(AddItem(PopupMenuTray.Items())),
+      TrayMenuSeparator1(AddItem(PopupMenuTray.Items(), L"-")),
+      TrayMenuSkypeCorners(AddItem(PopupMenuTray.Items())),
+      TrayMenuBackground(AddItem(PopupMenuTray.Items())),
+      TrayMenuAnimation(AddItem(PopupMenuTray.Items())),
+      TrayMenuUIEffects(AddItem(PopupMenuTray.Items())),
+      TrayMenuListboxSmoothScrolling(AddItem(PopupMenuTray.Items())),
+      TrayMenuSeparator2(AddItem(PopupMenuTray.Items(), L"-")),
+      TrayMenuAutorun(AddItem(PopupMenuTray.Items())),
+      TrayMenuIconStyle(AddItem(PopupMenuTray.Items())),
+      TrayMenuIconStyleOld(AddItem(TrayMenuIconStyle)),
+      TrayMenuIconStyleWin8(AddItem(TrayMenuIconStyle)),
+      TrayMenuIconStyleWin10(AddItem(TrayMenuIconStyle)),
+      TrayMenuSeparator3(AddItem(PopupMenuTray.Items(), L"-")),
+      TrayMenuWebsite(AddItem(PopupMenuTray.Items())),
+      TrayMenuSeparator4(AddItem(PopupMenuTray.Items(), L"-")),
+      TrayMenuClose(AddItem(PopupMenuTray.Items()))
+{
+    SetCaption(L"SolvaneForm");
+    BuildDesign();
+    SetOnCreate([this](TObject*) { FormCreate(); });
+    SetOnDeactivate([this](TObject*) { SetUIInfo(UIInfoHide); });
+}
+
+// The design: places, sizes, colours and fonts, and which event each control raises.
+void TSolvaneForm::BuildDesign()
+{
+    SetColor(clWindow);
+    Font() = TFont(L"Segoe UI", Design::FontHeight, clWindowText, RUSSIAN_CHARSET);
+    SetKeyPreview(true);
+
+    PanelTop.SetAlign(alTop);
+    PanelTop.SetHeight(Design::PanelTopHeight);
+    Place(ImageIcon, Design::ImageIcon);
+    Place(LabelAppName, Design::LabelAppName);
+    Place(LabelAppInfo, Design::LabelAppInfo);
+    LabelAppInfo.Font().SetColor(clGray);
+    LabelAppInfo.SetVisible(false);
+    for (TControl* Header : {static_cast<TControl*>(&ImageIcon), static_cast<TControl*>(&LabelAppName), static_cast<TControl*>(&LabelAppInfo)})
+        Header->SetOnClick([this](TObject*) { LabelAppInfoClick(); });
+
+    PanelConfig.SetAlign(alTop);
+    PanelConfig.SetPadding(Design::PanelConfigPadding);
+    LabelConfig.SetAlign(alTop);
+    LabelConfig.SetHeight(Design::LabelConfigHeight);
+    LabelConfig.SetMargins(Design::LabelConfigMargins);
+    LabelConfig.Font().SetColor(clGrayText);
+    for (TCheckBox* Box : {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling}) {
+        Box->SetAlign(alTop);
+        Box->SetBounds(0, 0, Design::CheckBoxWidth, Design::CheckBoxHeight);
+        Box->SetMargins(Box == &CheckBoxListboxSmoothScrolling ? Design::LastCheckBoxMargins : Design::CheckBoxMargins);
+    }
+    PanelConfig.SetAutoSize(true);
+
+    PanelBottom.SetAlign(alTop);
+    PanelBottom.SetColor(clMenu);
+    LinkGridPanel.SetAlign(alTop);
+    LinkGridPanel.SetColor(clMenu);
+    LinkGridPanel.SetHeight(Design::PanelBottomMinHeight);
+    Link.SetMargins(Design::LinkMargins);
+    Link.SetShowAccelChar(false);
+    Link.SetOnClick([this](TObject*) { OpenPersonalization(); });
+    PanelBottom.SetMinHeight(Design::PanelBottomMinHeight);
+    PanelBottom.SetAutoSize(true);
+
+    // The switches: a click asks the owner; the owner's report sets both controls of the pair.
+    auto Clicked = [this](std::shared_ptr<ILocker>& Locker, auto Checked, void (*Write)(bool)) {
+        return [this, &Locker, Checked, Write](TObject*) { SwitchClicked(*Locker, Checked(), Write); };
+    };
+    auto Background = [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); };
+    CheckBoxBackground.SetOnClick(Clicked(LockerDesktopBackground, [this] { return CheckBoxBackground.Checked(); }, Background));
+    TrayMenuBackground.SetOnClick(Clicked(LockerDesktopBackground, [this] { return TrayMenuBackground.Checked(); }, Background));
+    CheckBoxAnimation.SetOnClick(Clicked(LockerAnimations, [this] { return CheckBoxAnimation.Checked(); }, &TSolvane::SetClientAreaAnimation));
+    TrayMenuAnimation.SetOnClick(Clicked(LockerAnimations, [this] { return TrayMenuAnimation.Checked(); }, &TSolvane::SetClientAreaAnimation));
+    CheckBoxUIEffects.SetOnClick(Clicked(LockerUIEffects, [this] { return CheckBoxUIEffects.Checked(); }, &TSolvane::SetUIEffects));
+    TrayMenuUIEffects.SetOnClick(Clicked(LockerUIEffects, [this] { return TrayMenuUIEffects.Checked(); }, &TSolvane::SetUIEffects));
+    CheckBoxListboxSmoothScrolling.SetOnClick(Clicked(LockerListboxSmoothScrolling, [this] { return CheckBoxListboxSmoothScrolling.Checked(); },
+                                                      &TSolvane::SetListboxSmoothScrolling));
+    TrayMenuListboxSmoothScrolling.SetOnClick(Clicked(LockerListboxSmoothScrolling, [this] { return TrayMenuListboxSmoothScrolling.Checked(); },
+                                                      &TSolvane::SetListboxSmoothScrolling));
+    CheckBoxSkypeCorners.SetOnClick(Clicked(LockerSkypeCorners, [this] { return CheckBoxSkypeCorners.Checked(); }, &TSkypeBorder::SetEnabled));
+    TrayMenuSkypeCorners.SetOnClick(Clicked(LockerSkypeCorners, [this] { return TrayMenuSkypeCorners.Checked(); }, &TSkypeBorder::SetEnabled));
+
+    for (TMenuItem* Item : {&TrayMenuSkypeCorners, &TrayMenuBackground, &TrayMenuAnimation, &TrayMenuUIEffects, &TrayMenuListboxSmoothScrolling,
+                            &TrayMenuAutorun})
+        Item->SetAutoCheck(true);
+    TrayMenuAutorun.SetOnClick([this](TObject*) { TrayMenuAutorunClick(); });
+    const std::pair<TMenuItem*, TIconStyle> Styles[] = {{&TrayMenuIconStyleOld, isOld}, {&TrayMenuIconStyleWin8, isWin8}, {&TrayMenuIconStyleWin10, isWin10}};
+    for (const auto& [Item, Style] : Styles) {
+        Item->SetAutoCheck(true);
+        Item->SetRadioItem(true);
+        Item->SetOnClick([this, Style](TObject*) { IconStyleClick(Style); });
+    }
+    TrayMenuPersonalization.SetOnClick([this](TObject*) { OpenPersonalization(); });
+    TrayMenuWebsite.SetOnClick([this](TObject*) { OpenWebsite(); });
+    TrayMenuClose.SetOnClick([this](TObject*) { Close(); });
+}
+
+TSolvaneForm::~TSolvaneForm()
+{
+    if (WindowCreated()) SaveSettings();
+    // The owners' reports must not reach a form that is going.
+    TSolvane::SetOnDisableOverlappedContent(nullptr);
+    TSolvane::SetOnClientAreaAnimation(nullptr);
+    TSolvane::SetOnUIEffects(nullptr);
+    TSolvane::SetOnListboxSmoothScrolling(nullptr);
+    TSkypeBorder::SetOnEnabledChange(nullptr);
+    TSkypeBorder::SetOnSharingChange(nullptr);
+    if (AutorunManager) AutorunManager->SetOnAutorun(nullptr);
+    HotKeyHandler.reset();
+}
+
+void TSolvaneForm::FormCreate()
+{
+    LockerAutorun = NewLocker(false);
+    LockerDesktopBackground = NewLocker(false);
+    LockerAnimations = NewLocker(false);
+    LockerUIEffects = NewLocker(false);
+    LockerListboxSmoothScrolling = NewLocker(false);
+    LockerSkypeCorners = NewLocker(false);
+    const TFormSettings Settings = ReadSettings();
+    Link.SetLinkMode(true);
+
+    using namespace Tray::Notify::Controls;
+    PanelTop.SetShape(Core::UI::Controls::psBottomLine);
+    PanelTop.SetStyle(tfpsHeader);
+    PanelConfig.SetShape(Core::UI::Controls::psBottomLine);
+    PanelConfig.SetStyle(tfpsBody);
+    PanelBottom.SetStyle(tfpsLinkArea);
+    LabelAppName.SetText(Versions::ProductName);
+
+    TCheckBox* Boxes[] = {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling};
+    for (TCheckBox* Box : Boxes) Box->SetAutoSize(true);
+    for (TCheckBox* Box : Boxes) Box->SetAdditionalSpace(true);
+    SetUIInfo(UIInfoHide);
+    for (TLabel* Label : {&LabelAppName, &LabelAppInfo, &LabelConfig}) Label->Font().SetHeight(Font().Height());
+
+    if (Versions::IsWindows10OrGreater()) {
+        const int Lift = PixelToDpi(Design::Windows10HeaderLift);
+        PanelTop.SetHeight(PanelTop.Height() - Lift);
+        for (TControl* Header : {static_cast<TControl*>(&LabelAppName), static_cast<TControl*>(&LabelAppInfo), static_cast<TControl*>(&ImageIcon)})
+            Header->SetBounds(Header->Left(), Header->Top() - Lift, Header->Width(), Header->Height());
+    }
+
+    TrayIcon().SetPopupMenu(&PopupMenuTray);
+    TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
+
+    AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+
+    TIconHelper::SetIconStyle(Settings.IconStyle);
+    TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);
+    TrayMenuIconStyleWin8.SetChecked(Settings.IconStyle == isWin8);
+    TrayMenuIconStyleWin10.SetChecked(Settings.IconStyle == isWin10);
+
+    TSolvane::SetOnDisableOverlappedContent([this](TObject*, bool Available, bool Value) { DesktopBackgroundChanged(Available, Value); });
+    TSolvane::SetOnClientAreaAnimation([this](TObject*, bool Available, bool Value) {
+        SwitchChanged(*LockerAnimations, CheckBoxAnimation, TrayMenuAnimation, Available, Value);
+    });
+    TSolvane::SetOnUIEffects([this](TObject*, bool Available, bool Value) { UIEffectsChanged(Available, Value); });
+    TSolvane::SetOnListboxSmoothScrolling([this](TObject*, bool Available, bool Value) {
+        SwitchChanged(*LockerListboxSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, Available, Value);
+    });
+    TSkypeBorder::SetOnEnabledChange([this](TObject*, bool Value) { SkypeCornersChanged(Value); });
+    TSkypeBorder::SetOnSharingChange([this](TObject*, bool) { UpdateIcons(); });
+    TSkypeBorder::SetEnabled(Settings.SkypeCorners);
+
+    HotKeyHandler = std::make_unique<THotKeyHendler>();
+    HotKeyHandler->SetOnHotKey([this](TObject*, int Index) { HotKeyPressed(Index); });
+    HotKeyHandler->SetOnChange([this](TObject*, int Index) {
+        if (Index == Design::HotKeyBackground || Index == Design::HotKeyAnimation) UpdateHotKeyCaptions();
+    });
+    HotKeyHandler->SetOnEnabled([this](TObject*, bool) { UpdateHotKeyCaptions(); });
+    HotKeyHandler->RegisterHotKey(Design::HotKeyBackground, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyBackgroundKey));
+    HotKeyHandler->RegisterHotKey(Design::HotKeyAnimation, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyAnimationKey));
+    HotKeyHandler->SetEnabled(true);
+
+    ApplyTexts();
+    TrayIcon().SetVisible(true);
+}
+
+void TSolvaneForm::FormShow() { PanelConfig.Realign(); }
+
+void TSolvaneForm::LabelAppInfoClick() { SetUIInfo(FUIInfo == UIInfoSN ? UIInfoHide : UIInfoSN); }
+
+void TSolvaneForm::SetUIInfo(TUIInfo Value)
+{
+    FUIInfo = Value;
+    if (Value == UIInfoSN) {
+        LabelAppInfo.SetText(LangText(10) + L": " + Versions::FileVersion.ToString() + L" " + Versions::BinaryTypeName());
+        LabelAppInfo.SetVisible(true);
+    } else {
+        LabelAppInfo.SetVisible(false);
+    }
+}
+
+void TSolvaneForm::ApplyTexts()
+{
+    const std::pair<TControl*, UINT> Controls[] = {
+        {&LabelAppName, 1},       {&LabelConfig, 2},        {&CheckBoxBackground, 3},          {&CheckBoxAnimation, 7},
+        {&CheckBoxUIEffects, 21}, {&CheckBoxListboxSmoothScrolling, 22}, {&CheckBoxSkypeCorners, 20}, {&Link, 8}};
+    for (const auto& [Control, Id] : Controls) {
+        if (auto* Box = dynamic_cast<TCheckBox*>(Control))
+            Box->SetCaption(LangText(Id));
+        else
+            Control->SetText(LangText(Id));
+    }
+    const std::pair<TMenuItem*, UINT> Items[] = {
+        {&TrayMenuPersonalization, 8}, {&TrayMenuUIEffects, 21}, {&TrayMenuListboxSmoothScrolling, 22}, {&TrayMenuSkypeCorners, 20},
+        {&TrayMenuAutorun, 6},         {&TrayMenuWebsite, 11},   {&TrayMenuClose, 9},                    {&TrayMenuIconStyle, 70},
+        {&TrayMenuIconStyleOld, 74},   {&TrayMenuIconStyleWin8, 72}, {&TrayMenuIconStyleWin10, 73}};
+    for (const auto& [Item, Id] : Items) Item->SetCaption(LangText(Id));
+    SetTrayHint(TSolvane::DisableOverlappedContent());
+}
+
+void TSolvaneForm::SetTrayHint(bool WallpaperHidden) { TrayIcon().SetHint(TrayHint(WallpaperHidden)); }
+
+TFormSettings TSolvaneForm::ReadSettings()
+{
+    TFormSettings Settings{static_cast<BYTE>(TIconHelper::DefaultIconStyle()), true};
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Design::SettingsKey, 0, KEY_READ, &Key) != ERROR_SUCCESS) return Settings;
+    const TRegKey Settled(Key);
+    if (const auto Style = ReadDword(Key, Design::IconStyleValue)) Settings.IconStyle = static_cast<BYTE>(*Style & 0xFF);
+    if (const auto Corners = ReadDword(Key, Design::SkypeCornersValue)) Settings.SkypeCorners = *Corners != 0;
+    return Settings;
+}
+
+void TSolvaneForm::WriteSettings(TFormSettings Settings)
+{
+    HKEY Key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Design::SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &Key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    const TRegKey Settled(Key);
+    const std::wstring Version = Versions::FileVersion.ToString();
+    RegSetValueExW(Key, Design::VersionValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(Version.c_str()),
+                   static_cast<DWORD>((Version.size() + 1) * sizeof(wchar_t)));
+    WriteDword(Key, Design::IconStyleValue, Settings.IconStyle);
+    WriteDword(Key, Design::SkypeCornersValue, Settings.SkypeCorners ? 1 : 0);
+}
+
+void TSolvaneForm::SaveSettings() { WriteSettings({static_cast<BYTE>(TIconHelper::IconStyle()), TSkypeBorder::Enabled()}); }
+
+void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool))
+{
+    if (Locker.IsLocked()) return;
+    Write(Checked);
+}
+
+// The panel lays its rows out once, after the pair's visibility is settled, so that the flyout
+// grows or shrinks by exactly one row.
+void TSolvaneForm::SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Item, bool Available, bool Checked,
+                                 const std::function<void()>& Also)
+{
+    Locker.Lock();
+    PanelConfig.SetAutoSize(false);
+    PanelConfig.DisableAlign();
+    struct TResume {
+        TSolvaneForm& Form;
+        ILocker& Locker;
+        ~TResume()
+        {
+            Form.PanelConfig.EnableAlign();
+            Form.PanelConfig.SetAutoSize(true);
+            Locker.Unlock();
+        }
+    } Resume{*this, Locker};
+    Box.SetVisible(Available);
+    Item.SetVisible(Available);
+    Box.SetChecked(Checked);
+    Item.SetChecked(Checked);
+    if (Also) Also();
+}
+
+void TSolvaneForm::DesktopBackgroundChanged(bool Available, bool Value)
+{
+    SwitchChanged(*LockerDesktopBackground, CheckBoxBackground, TrayMenuBackground, Available, !Value, [this, Value] {
+        SetTrayHint(Value);
+        UpdateIcons();
+    });
+}
+
+// Smooth scrolling of list boxes works only with UI effects on: greyed, its check kept, while off.
+void TSolvaneForm::UIEffectsChanged(bool Available, bool Value)
+{
+    SwitchChanged(*LockerUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, Available, Value, [this, Available, Value] {
+        if (!Available) return;
+        CheckBoxListboxSmoothScrolling.SetEnabled(Value);
+        TrayMenuListboxSmoothScrolling.SetEnabled(Value);
+    });
+}
+
+void TSolvaneForm::SkypeCornersChanged(bool Value)
+{
+    LockerSkypeCorners->Lock();
+    CheckBoxSkypeCorners.SetChecked(Value);
+    TrayMenuSkypeCorners.SetChecked(Value);
+    LockerSkypeCorners->Unlock();
+}
+
+void TSolvaneForm::AutorunChanged(bool Autorun)
+{
+    LockerAutorun->Lock();
+    TrayMenuAutorun.SetChecked(Autorun);
+    LockerAutorun->Unlock();
+}
+
+void TSolvaneForm::TrayMenuAutorunClick()
+{
+    if (LockerAutorun->IsLocked()) return;
+    AutorunManager->SetAutorunEx(TrayMenuAutorun.Checked());
+    SetForegroundWindow(TrayIcon().Handle());
+}
+
+void TSolvaneForm::IconStyleClick(TIconStyle Style)
+{
+    TIconHelper::SetIconStyle(Style);
+    UpdateIcons();
+}
+
+void TSolvaneForm::UpdateIcons()
+{
+    const TIconParams Params{!TSolvane::DisableOverlappedContent(), TSkypeBorder::Sharing()};
+    const int Dpi = PixelsPerInch();
+    TrayIcon().SetIcon(TIconHelper::GetIcon(Params, Dpi));
+    // A 32-bit bitmap with alpha on every system: the image draws it blended, also before Vista.
+    ImageIcon.SetPicture(TGdiObject(TIconHelper::GetImage(Params, Dpi)));
+}
+
+void TSolvaneForm::HotKeyPressed(int Index)
+{
+    if (Index == Design::HotKeyBackground)
+        TSolvane::SetDisableOverlappedContent(!TSolvane::DisableOverlappedContent());
+    else if (Index == Design::HotKeyAnimation)
+        TSolvane::SetClientAreaAnimation(!TSolvane::ClientAreaAnimation());
+}
+
+void TSolvaneForm::UpdateHotKeyCaptions()
+{
+    auto KeyText = [this](int Index) { return HotKeyHandler->Enabled() ? HotKeyHandler->GetHotKey(Index).ToString() : LangText(91); };
+    TrayMenuBackground.SetCaption(LangText(3) + L"\t" + KeyText(Design::HotKeyBackground));
+    TrayMenuAnimation.SetCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation));
+}
+
+void TSolvaneForm::OpenPersonalization()
+{
+    if (Versions::IsWindowsVistaOrGreater()) {
+        ShellExecuteW(nullptr, L"open", Design::PersonalizationPage, L"", L"", SW_RESTORE);
+        return;
+    }
+    wchar_t CommandLine[] = L"control desk.cpl";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    Startup.dwFlags = STARTF_USESHOWWINDOW;
+    Startup.wShowWindow = SW_RESTORE;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessW(nullptr, CommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process)) return;
+    const TKernelHandle Thread(Process.hThread), Started(Process.hProcess);
+}
+
+void TSolvaneForm::OpenWebsite() { ShellExecuteW(Handle(), L"open", LangText(12).c_str(), nullptr, nullptr, SW_RESTORE); }
+
+LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (Msg) {
+    case WM_SHOWWINDOW: {
+        const LRESULT Result = TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
+        if (wParam) FormShow();
+        return Result;
+    }
+    case WM_ENDSESSION:
+        // Windows ends the process once this returns, before any destructor runs.
+        if (wParam && WindowCreated()) SaveSettings();
+        return 0;
+    default: return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
+    }
+}

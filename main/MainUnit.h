@@ -1,8 +1,106 @@
 #pragma once
-// The main form. Its window class name is how a second instance finds the first.
-#include "Forms.Forms.h"
+// The main form: the flyout with the switches, the tray icon's menu, the two hotkeys and the
+// program's own settings. A click only asks the owner of a setting for a change; the controls
+// follow what the owner reports, written under a lock so that their own click events are told
+// apart from the user's. Its window class name is how a second instance finds the first.
+#include <memory>
 
-class TSolvaneForm final : public TForm {
+#include "Core.UI.h"
+#include "Desktop.Icons.h"
+#include "Forms.Menus.h"
+#include "HotKey.Handler.h"
+#include "Tray.Notify.Controls.h"
+#include "Tray.Notify.Window.h"
+
+enum TUIInfo { UIInfoHide, UIInfoSN };
+
+struct TFormSettings {
+    BYTE IconStyle = isWin8; // as stored: a number outside the three looks is kept as it is
+    bool SkypeCorners = true;
+};
+
+class TSolvaneForm final : public TTrayNotifyWindow {
+    using TFlyoutPanel = Tray::Notify::Controls::TPanel;
+    using TCheckBox = Core::UI::Controls::TCheckBox;
+
 public:
     TSolvaneForm();
+    ~TSolvaneForm() override;
+
+    void UpdateIcons() override;
+    TUIInfo UIInfo() const noexcept { return FUIInfo; }
+    void SetUIInfo(TUIInfo Value);
+    THotKeyHendler& HotKeys() noexcept { return *HotKeyHandler; }
+
+    // The components, as the flyout and its menu show them.
+    TFlyoutPanel PanelTop{this};
+    TFlyoutPanel PanelConfig{this};
+    TFlyoutPanel PanelBottom{this};
+    TLabel LabelAppName{&PanelTop};
+    TLabel LabelConfig{&PanelConfig, true};
+    TCheckBox CheckBoxSkypeCorners{&PanelConfig};
+    TCheckBox CheckBoxBackground{&PanelConfig};
+    TCheckBox CheckBoxAnimation{&PanelConfig};
+    TCheckBox CheckBoxUIEffects{&PanelConfig};
+    TCheckBox CheckBoxListboxSmoothScrolling{&PanelConfig};
+    TPopupMenu PopupMenuTray;
+    TMenuItem& TrayMenuPersonalization;
+    TMenuItem& TrayMenuSeparator1;
+    TMenuItem& TrayMenuSkypeCorners;
+    TMenuItem& TrayMenuBackground;
+    TMenuItem& TrayMenuAnimation;
+    TMenuItem& TrayMenuUIEffects;
+    TMenuItem& TrayMenuListboxSmoothScrolling;
+    TMenuItem& TrayMenuSeparator2;
+    TMenuItem& TrayMenuAutorun;
+    TMenuItem& TrayMenuIconStyle;
+    TMenuItem& TrayMenuIconStyleOld;
+    TMenuItem& TrayMenuIconStyleWin8;
+    TMenuItem& TrayMenuIconStyleWin10;
+    TMenuItem& TrayMenuSeparator3;
+    TMenuItem& TrayMenuWebsite;
+    TMenuItem& TrayMenuSeparator4;
+    TMenuItem& TrayMenuClose;
+    TImage ImageIcon{&PanelTop};
+    TLabel LabelAppInfo{&PanelTop};
+    TGridPanel LinkGridPanel{&PanelBottom};
+    Tray::Notify::Controls::TStaticText Link{&LinkGridPanel};
+
+protected:
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+
+private:
+    void BuildDesign();
+    void FormCreate();
+    void FormShow();
+    void LabelAppInfoClick();
+    void ApplyTexts();
+    void SetTrayHint(bool WallpaperHidden);
+    static TFormSettings ReadSettings();
+    static void WriteSettings(TFormSettings Settings);
+    void SaveSettings();
+
+    // Writes a reported switch into its check box and menu item.
+    void SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Item, bool Available, bool Checked,
+                       const std::function<void()>& Also = nullptr);
+    void DesktopBackgroundChanged(bool Available, bool Value);
+    void UIEffectsChanged(bool Available, bool Value);
+    void SkypeCornersChanged(bool Value);
+    void AutorunChanged(bool Autorun);
+    void SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool));
+    void TrayMenuAutorunClick();
+    void IconStyleClick(TIconStyle Style);
+    void HotKeyPressed(int Index);
+    void UpdateHotKeyCaptions();
+    void OpenPersonalization();
+    void OpenWebsite();
+
+    std::shared_ptr<ILocker> LockerAutorun;
+    std::shared_ptr<ILocker> LockerDesktopBackground;
+    std::shared_ptr<ILocker> LockerAnimations;
+    std::shared_ptr<ILocker> LockerUIEffects;
+    std::shared_ptr<ILocker> LockerListboxSmoothScrolling;
+    std::shared_ptr<ILocker> LockerSkypeCorners;
+    TUIInfo FUIInfo = UIInfoHide;
+    std::unique_ptr<THotKeyHendler> HotKeyHandler;
 };

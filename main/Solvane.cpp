@@ -67,6 +67,8 @@ int RunEntry()
     TApplication::SetMainFormOnTaskBar(true);
     TApplication::CreateForm<TSolvaneForm>();
     TApplication::Run();
+    // The main form writes its settings as it goes, reading modules that end after the entry.
+    TApplication::DestroyForms();
 
     TMutexLocker::Unlock();
     return 0;
