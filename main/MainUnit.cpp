@@ -190,7 +190,12 @@ TSolvaneForm::~TSolvaneForm()
     TSkypeBorder::SetOnEnabledChange(nullptr);
     TSkypeBorder::SetOnSharingChange(nullptr);
     if (AutorunManager) AutorunManager->SetOnAutorun(nullptr);
-    HotKeyHandler.reset();
+    if (HotKeyHandler) {
+        // Freeing the handler releases the hotkeys, which it would report to this form.
+        HotKeyHandler->SetOnEnabled(nullptr);
+        HotKeyHandler->SetOnChange(nullptr);
+        HotKeyHandler.reset();
+    }
 }
 
 void TSolvaneForm::FormCreate()

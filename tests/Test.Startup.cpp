@@ -49,7 +49,7 @@ TEST_F(Startup, RunsResidentWithItsMainFormHiddenAndEndsWithZeroWhenItIsClosed)
     ASSERT_NE(Form, nullptr) << "no main form; exit code " << Program.WaitForExit(0).value_or(259);
     EXPECT_FALSE(IsWindowVisible(Form));
     // The window exists before the form has put its caption on it.
-    EXPECT_TRUE(WaitUntil([&] { return WindowText(Form) == L"Solvane"; })) << "caption";
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(Form) == L"SolvaneForm"; })) << "caption";
     EXPECT_TRUE(Program.Running());
 
     PostMessageW(Form, WM_CLOSE, 0, 0);

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "Forms.Window.h"
@@ -58,12 +60,23 @@ std::wstring BesideTestExe(const std::wstring& FileName)
 
 std::wstring ProgramPath() { return BesideTestExe(SOLVANE_EXE_NAME); }
 
-TChildProcess::~TChildProcess()
+TChildProcess::~TChildProcess() { Terminate(); }
+
+TChildProcess& TChildProcess::operator=(TChildProcess&& Other) noexcept
 {
-    if (Running()) {
-        TerminateProcess(FProcess.Get(), 255);
-        WaitForSingleObject(FProcess.Get(), 10000);
+    if (this != &Other) {
+        Terminate();
+        FProcess = std::move(Other.FProcess);
+        FId = std::exchange(Other.FId, 0);
     }
+    return *this;
+}
+
+void TChildProcess::Terminate() noexcept
+{
+    if (!Running()) return;
+    TerminateProcess(FProcess.Get(), 255);
+    WaitForSingleObject(FProcess.Get(), 10000);
 }
 
 TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& Arguments, WORD ShowCommand)

@@ -34,7 +34,8 @@ public:
     TChildProcess() = default;
     ~TChildProcess();
     TChildProcess(TChildProcess&&) = default;
-    TChildProcess& operator=(TChildProcess&&) = default;
+    // A process held before is ended, never left running unowned.
+    TChildProcess& operator=(TChildProcess&& Other) noexcept;
 
     // A show command other than SW_SHOWDEFAULT goes to the child as its starter's show command.
     static TChildProcess Start(const std::wstring& Exe, const std::wstring& Arguments = L"", WORD ShowCommand = SW_SHOWDEFAULT);
@@ -42,6 +43,8 @@ public:
     bool Started() const noexcept { return static_cast<bool>(FProcess); }
     DWORD Id() const noexcept { return FId; }
     bool Running() const noexcept;
+    // Ends the process at once, as Windows does at the end of a session, and waits for it.
+    void Terminate() noexcept;
     // The exit code once the process has ended within the time, else nothing.
     std::optional<DWORD> WaitForExit(DWORD TimeoutMs = DefaultWaitMs) const;
 

@@ -1,14 +1,21 @@
-// Another process that changes a Boolean system parameter the way any program would:
+// Another process that reads or changes a Boolean system parameter the way any program would:
 //   switch_writer.exe ACTION VALUE   (ACTION a decimal SPI_SET* number, VALUE 0 or 1)
-// Exits 0 when SystemParametersInfoW accepted the write.
+//     exits 0 when SystemParametersInfoW accepted the write;
+//   switch_writer.exe ACTION         (ACTION a decimal SPI_GET* number)
+//     exits with the value read, 0 or 1, and 3 when the read failed. A new process reads what the
+//     system holds now, whatever another process changed.
 #include <windows.h>
 
 #include <cwchar>
 
 int wmain(int Count, wchar_t** Arguments)
 {
-    if (Count != 3) return 2;
+    if (Count != 2 && Count != 3) return 2;
     const UINT Action = static_cast<UINT>(std::wcstoul(Arguments[1], nullptr, 10));
+    if (Count == 2) {
+        BOOL Value = FALSE;
+        return SystemParametersInfoW(Action, 0, &Value, 0) ? (Value ? 1 : 0) : 3;
+    }
     const UINT_PTR Value = std::wcstoul(Arguments[2], nullptr, 10) != 0;
     return SystemParametersInfoW(Action, 0, reinterpret_cast<PVOID>(Value), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) ? 0 : 1;
 }

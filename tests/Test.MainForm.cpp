@@ -1,0 +1,365 @@
+// The main form in this process, over the real modules: its stored settings, its texts, the
+// pairs of controls following what the system reports, the icon styles, the version line and
+// the hotkey captions. SOLVANE_TEST_LANGUAGE names the user-interface language of the run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+
+#include "Autorun.Manager.h"
+#include "Core.Language.h"
+#include "Desktop.Icons.h"
+#include "Desktop.Skype.h"
+#include "Desktop.h"
+#include "Forms.Application.h"
+#include "Helpers.Images.Generator.h"
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "Versions.Helpers.h"
+#include "Versions.Info.h"
+
+namespace {
+
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+
+std::optional<DWORD> StoredDword(const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return Value;
+}
+
+std::wstring StoredString(const wchar_t* Name)
+{
+    wchar_t Value[128] = {};
+    DWORD Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_SZ, nullptr, Value, &Size) != ERROR_SUCCESS) return L"<none>";
+    return Value;
+}
+
+void Store(const wchar_t* Name, DWORD Value)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, Name, REG_DWORD, &Value, sizeof(Value));
+}
+
+BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
+
+// Refuses to read smooth scrolling of list boxes, as a system without that setting would.
+BOOL WINAPI WithoutSmoothScrolling(UINT Action, UINT Param, PVOID Data, UINT WinIni)
+{
+    if (Action == SPI_GETLISTBOXSMOOTHSCROLLING) return FALSE;
+    return SystemParametersInfoW(Action, Param, Data, WinIni);
+}
+
+std::wstring Text(UINT Id) { return TLang::GetValues(Id); }
+
+class MainForm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TApplication::InitializeModule();
+        Images::StartupGdiplus();
+        Versions::InitializeVersionHelpers();
+        Versions::InitializeVersionInfo();
+        TLang::InitializeModule();
+        TAutorunModule::InitializeModule();
+        TSolvane::Initialize();
+        TIconHelper::InitializeModule();
+        ShellNotifyIconCall = &IgnoreShell;
+    }
+    static void TearDownTestSuite()
+    {
+        ShellNotifyIconCall = &Shell_NotifyIconW;
+        TSkypeBorder::Finalize();
+        TSolvane::Finalize();
+        TAutorunModule::FinalizeModule();
+        Versions::FinalizeVersionInfo();
+        Images::ShutdownGdiplus();
+        TApplication::FinalizeModule();
+    }
+    void SetUp() override
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        Saved = {TSolvane::DisableOverlappedContent(), TSolvane::ClientAreaAnimation(), TSolvane::UIEffects()};
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SystemParametersInfoCall = &SystemParametersInfoW;
+        // The system's switches as they were before the test.
+        SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, Saved[0]);
+        SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, Saved[1]);
+        SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, Saved[2]);
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+    }
+
+    // Writes a switch and waits for the system's report of it.
+    static void SetSwitch(bool (*Read)() noexcept, void (*Write)(bool) noexcept, bool Value)
+    {
+        if (Read() == Value) return;
+        Write(Value);
+        EXPECT_TRUE(WaitUntil([&] { return Read() == Value; }));
+        FlushPostedMessages();
+    }
+
+    void Create() { Form = NewForm<TSolvaneForm>(); }
+
+    std::unique_ptr<TSolvaneForm> Form;
+    std::array<bool, 3> Saved{};
+};
+
+TEST_F(MainForm, SettingsAsStoredAndWrittenBackAtTheEnd)
+{
+    struct TCase {
+        const char* What;
+        std::optional<DWORD> Style, Corners;
+        TIconStyle UsedStyle;
+        int CheckedItem; // 0 old, 1 Windows 8, 2 Windows 10, -1 none
+        bool CornersOn;
+    };
+    const TIconStyle Default = TIconHelper::DefaultIconStyle();
+    const TCase Cases[] = {
+        {"no key", std::nullopt, std::nullopt, Default, Default, true},
+        {"style 5", 5, std::nullopt, Default, -1, true},
+        {"style 258", 258, std::nullopt, isWin10, 2, true},
+        {"style 0, corners 0", 0, 0, isOld, 0, false},
+        {"corners 7", 1, 7, isWin8, 1, true},
+    };
+    for (const TCase& Case : Cases) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        if (Case.Style) Store(L"Icon Style", *Case.Style);
+        if (Case.Corners) Store(L"SkypeCorners", *Case.Corners);
+        Create();
+        EXPECT_EQ(TIconHelper::IconStyle(), Case.UsedStyle) << Case.What;
+        const TMenuItem* Items[] = {&Form->TrayMenuIconStyleOld, &Form->TrayMenuIconStyleWin8, &Form->TrayMenuIconStyleWin10};
+        for (int I = 0; I < 3; ++I) EXPECT_EQ(Items[I]->Checked(), I == Case.CheckedItem) << Case.What << ", item " << I;
+        EXPECT_EQ(TSkypeBorder::Enabled(), Case.CornersOn) << Case.What;
+        EXPECT_EQ(Form->CheckBoxSkypeCorners.Checked(), Case.CornersOn) << Case.What;
+        EXPECT_EQ(Form->TrayMenuSkypeCorners.Checked(), Case.CornersOn) << Case.What;
+        Form.reset();
+        EXPECT_EQ(StoredDword(L"Icon Style"), DWORD{Case.UsedStyle}) << Case.What;
+        EXPECT_EQ(StoredDword(L"SkypeCorners"), DWORD{Case.CornersOn}) << Case.What;
+        EXPECT_EQ(StoredString(L"Version"), L"2.0.0.0") << Case.What;
+    }
+}
+
+TEST_F(MainForm, ChangesOfStyleAndBorderReachTheRegistryOnlyAtTheEnd)
+{
+    Create();
+    Form->TrayMenuIconStyleOld.Click();
+    SendMessageW(Form->CheckBoxSkypeCorners.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(TSkypeBorder::Enabled());
+    EXPECT_EQ(StoredDword(L"Icon Style"), std::nullopt);
+    Form.reset();
+    EXPECT_EQ(StoredDword(L"Icon Style"), DWORD{isOld});
+    EXPECT_EQ(StoredDword(L"SkypeCorners"), 0u);
+}
+
+TEST_F(MainForm, EveryVisibleTextIsALanguageText)
+{
+    Create();
+    EXPECT_EQ(Form->LabelAppName.Text(), Text(1));
+    EXPECT_EQ(Form->LabelConfig.Text(), Text(2));
+    EXPECT_EQ(Form->CheckBoxBackground.Caption(), Text(3));
+    EXPECT_EQ(Form->CheckBoxAnimation.Caption(), Text(7));
+    EXPECT_EQ(Form->CheckBoxUIEffects.Caption(), Text(21));
+    EXPECT_EQ(Form->CheckBoxListboxSmoothScrolling.Caption(), Text(22));
+    EXPECT_EQ(Form->CheckBoxSkypeCorners.Caption(), Text(20));
+    EXPECT_EQ(Form->Link.Text(), Text(8));
+    const std::pair<const TMenuItem*, UINT> Items[] = {
+        {&Form->TrayMenuPersonalization, 8}, {&Form->TrayMenuSkypeCorners, 20}, {&Form->TrayMenuUIEffects, 21},
+        {&Form->TrayMenuListboxSmoothScrolling, 22}, {&Form->TrayMenuAutorun, 6}, {&Form->TrayMenuIconStyle, 70},
+        {&Form->TrayMenuIconStyleOld, 74}, {&Form->TrayMenuIconStyleWin8, 72}, {&Form->TrayMenuIconStyleWin10, 73},
+        {&Form->TrayMenuWebsite, 11}, {&Form->TrayMenuClose, 9}};
+    for (const auto& [Item, Id] : Items) EXPECT_EQ(Item->Caption(), Text(Id)) << "text " << Id;
+    // The menu in its order, separators included.
+    const TMenuItem& Menu = Form->PopupMenuTray.Items();
+    ASSERT_EQ(Menu.Count(), 14u);
+    for (size_t I : {1u, 7u, 10u, 12u}) EXPECT_TRUE(Menu[I].IsLine()) << I;
+    EXPECT_EQ(&Menu[9], &Form->TrayMenuIconStyle);
+    EXPECT_EQ(Form->TrayMenuIconStyle.Count(), 3u);
+    EXPECT_EQ(&Menu[13], &Form->TrayMenuClose);
+
+    if (TestEnvironment("SOLVANE_TEST_LANGUAGE") == "ru") {
+        EXPECT_EQ(Form->LabelConfig.Text(), L"Параметры программы:");
+        EXPECT_EQ(Form->CheckBoxBackground.Caption(), L"Показать &обои рабочего стола");
+    } else {
+        EXPECT_EQ(Form->LabelConfig.Text(), L"Settings:");
+    }
+}
+
+TEST_F(MainForm, HotKeyItemsShowTheirKeysOrTheDisabledText)
+{
+    Create();
+    const std::wstring Background = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6).ToString();
+    const std::wstring Animation = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4).ToString();
+    EXPECT_EQ(Background, L"Ctrl+Win+]");
+    EXPECT_EQ(Form->TrayMenuBackground.Caption(), Text(3) + L"\t" + Background);
+    EXPECT_EQ(Form->TrayMenuAnimation.Caption(), Text(7) + L"\t" + Animation);
+    Form->HotKeys().SetEnabled(false);
+    EXPECT_EQ(Form->TrayMenuBackground.Caption(), Text(3) + L"\t" + Text(91));
+    EXPECT_EQ(Form->TrayMenuAnimation.Caption(), Text(7) + L"\t" + Text(91));
+}
+
+TEST_F(MainForm, TheWallpaperPairTheHintAndThePicturesFollowTheSystem)
+{
+    SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, false);
+    Create();
+    EXPECT_TRUE(Form->CheckBoxBackground.Checked());
+    EXPECT_TRUE(Form->TrayMenuBackground.Checked());
+    EXPECT_EQ(Form->TrayIcon().Hint(), Text(1) + L"\r\n" + Text(4));
+    const HICON ShownIcon = Form->TrayIcon().Icon();
+    const HBITMAP ShownPicture = Form->ImageIcon.Picture();
+
+    // The user clears the check box: the system hides the wallpaper, and its report moves both.
+    SendMessageW(Form->CheckBoxBackground.Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([] { return TSolvane::DisableOverlappedContent(); }));
+    BOOL Hidden = FALSE;
+    SystemParametersInfoW(SPI_GETDISABLEOVERLAPPEDCONTENT, 0, &Hidden, 0);
+    EXPECT_TRUE(Hidden);
+    EXPECT_FALSE(Form->CheckBoxBackground.Checked());
+    EXPECT_FALSE(Form->TrayMenuBackground.Checked());
+    EXPECT_EQ(Form->TrayIcon().Hint(), Text(1) + L"\r\n" + Text(5));
+    EXPECT_NE(Form->TrayIcon().Icon(), ShownIcon);
+    EXPECT_NE(Form->ImageIcon.Picture(), ShownPicture);
+
+    // The menu item asks the other way round.
+    Form->TrayMenuBackground.Click();
+    ASSERT_TRUE(WaitUntil([] { return !TSolvane::DisableOverlappedContent(); }));
+    EXPECT_TRUE(Form->CheckBoxBackground.Checked());
+    EXPECT_EQ(Form->TrayIcon().Hint(), Text(1) + L"\r\n" + Text(4));
+}
+
+int SwitchWrites = 0;
+
+// Counts the writes of the switches: their SPI_SET* actions are the odd ones of each pair.
+BOOL WINAPI CountingWrites(UINT Action, UINT Param, PVOID Data, UINT WinIni)
+{
+    if (Action & 1) ++SwitchWrites;
+    return SystemParametersInfoW(Action, Param, Data, WinIni);
+}
+
+TEST_F(MainForm, TheFormsOwnUpdatesChangeNothingInTheSystem)
+{
+    SwitchWrites = 0;
+    SystemParametersInfoCall = &CountingWrites;
+    Create();
+    EXPECT_EQ(SwitchWrites, 0) << "bringing the controls into step writes nothing";
+    SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, !TSolvane::ClientAreaAnimation());
+    EXPECT_EQ(SwitchWrites, 1) << "a report from the system sets both controls and writes nothing back";
+    EXPECT_EQ(Form->CheckBoxAnimation.Checked(), TSolvane::ClientAreaAnimation());
+}
+
+TEST_F(MainForm, UIEffectsOffGreysSmoothScrollingAndKeepsItsCheck)
+{
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
+    Create();
+    const bool Smooth = Form->CheckBoxListboxSmoothScrolling.Checked();
+    EXPECT_TRUE(Form->CheckBoxListboxSmoothScrolling.Enabled());
+    Form->TrayMenuUIEffects.Click();
+    ASSERT_TRUE(WaitUntil([] { return !TSolvane::UIEffects(); }));
+    EXPECT_FALSE(Form->CheckBoxUIEffects.Checked());
+    EXPECT_FALSE(Form->CheckBoxListboxSmoothScrolling.Enabled());
+    EXPECT_FALSE(Form->TrayMenuListboxSmoothScrolling.Enabled());
+    EXPECT_TRUE(Form->CheckBoxListboxSmoothScrolling.Visible());
+    EXPECT_EQ(Form->CheckBoxListboxSmoothScrolling.Checked(), Smooth);
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
+    EXPECT_TRUE(Form->CheckBoxListboxSmoothScrolling.Enabled());
+    EXPECT_TRUE(Form->TrayMenuListboxSmoothScrolling.Enabled());
+}
+
+TEST_F(MainForm, ASwitchTheSystemDoesNotReportTakesItsRowAway)
+{
+    Create();
+    const int FullHeight = Form->Height();
+    const int Row = Form->CheckBoxListboxSmoothScrolling.Height() + Form->CheckBoxListboxSmoothScrolling.Margins().Top +
+                    Form->CheckBoxListboxSmoothScrolling.Margins().Bottom;
+    SystemParametersInfoCall = &WithoutSmoothScrolling;
+    SendMessageW(TSolvane::WindowHandle(), WM_SETTINGCHANGE, SPI_SETLISTBOXSMOOTHSCROLLING, 0);
+    EXPECT_FALSE(TSolvane::ListboxSmoothScrollingAvailable());
+    EXPECT_FALSE(Form->CheckBoxListboxSmoothScrolling.Visible());
+    EXPECT_FALSE(Form->TrayMenuListboxSmoothScrolling.Visible());
+    EXPECT_EQ(Form->Height(), FullHeight - Row) << "one row shorter";
+
+    SystemParametersInfoCall = &SystemParametersInfoW;
+    SendMessageW(TSolvane::WindowHandle(), WM_SETTINGCHANGE, SPI_SETLISTBOXSMOOTHSCROLLING, 0);
+    EXPECT_TRUE(Form->CheckBoxListboxSmoothScrolling.Visible());
+    EXPECT_TRUE(Form->TrayMenuListboxSmoothScrolling.Visible());
+    EXPECT_EQ(Form->Height(), FullHeight);
+}
+
+TEST_F(MainForm, AnIconStyleChangesThePicturesAtOnce)
+{
+    Store(L"Icon Style", isWin10);
+    Create();
+    const HICON Before = Form->TrayIcon().Icon();
+    const HBITMAP PictureBefore = Form->ImageIcon.Picture();
+    Form->TrayMenuIconStyleOld.Click();
+    EXPECT_EQ(TIconHelper::IconStyle(), isOld);
+    EXPECT_TRUE(Form->TrayMenuIconStyleOld.Checked());
+    EXPECT_FALSE(Form->TrayMenuIconStyleWin10.Checked()) << "one radio item of the group is checked";
+    EXPECT_NE(Form->TrayIcon().Icon(), Before);
+    EXPECT_NE(Form->ImageIcon.Picture(), PictureBefore);
+}
+
+TEST_F(MainForm, TheHeaderSwitchesTheVersionLineAndDeactivationHidesIt)
+{
+    Create();
+    const std::wstring Line = Text(10) + L": 2.0.0.0 " + (sizeof(void*) == 8 ? L"x64" : L"x86");
+    EXPECT_FALSE(Form->LabelAppInfo.Visible());
+    SendMessageW(Form->ImageIcon.Handle(), WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(Form->LabelAppInfo.Visible());
+    EXPECT_EQ(Form->LabelAppInfo.Text(), Line);
+    Form->LabelAppInfo.Click();
+    EXPECT_FALSE(Form->LabelAppInfo.Visible());
+    Form->LabelAppName.Click();
+    EXPECT_TRUE(Form->LabelAppInfo.Visible());
+
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == Form->Handle(); }));
+    HWND Other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(Other);
+    EXPECT_TRUE(WaitUntil([&] { return !Form->Showing(); }));
+    EXPECT_EQ(Form->UIInfo(), UIInfoHide);
+    EXPECT_FALSE(Form->LabelAppInfo.Visible());
+    DestroyWindow(Other);
+}
+
+TEST_F(MainForm, OnWindows10TheHeaderIsThreePixelsLower)
+{
+    Create();
+    const int Lift = Versions::IsWindows10OrGreater() ? 3 : 0;
+    const int Dpi = Form->PixelsPerInch();
+    EXPECT_EQ(Form->PanelTop.Height(), MulDiv(48, Dpi, 96) - MulDiv(Lift, Dpi, 96));
+    EXPECT_EQ(Form->ImageIcon.Top(), MulDiv(6, Dpi, 96) - MulDiv(Lift, Dpi, 96));
+}
+
+TEST_F(MainForm, TheHotKeysSwitchWithTheFlyoutHidden)
+{
+    SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, false);
+    SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, false);
+    Create();
+    ASSERT_FALSE(Form->Showing());
+    auto Press = [](WORD Key) {
+        INPUT Inputs[6] = {};
+        const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
+        for (int I = 0; I < 3; ++I) {
+            Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
+            Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
+            Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
+        }
+        SendInput(6, Inputs, sizeof(INPUT));
+    };
+    Press(VK_OEM_6);
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::DisableOverlappedContent(); }));
+    EXPECT_FALSE(Form->CheckBoxBackground.Checked());
+    EXPECT_EQ(Form->TrayIcon().Hint(), Text(1) + L"\r\n" + Text(5));
+    Press(VK_OEM_4);
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); }));
+    EXPECT_TRUE(Form->CheckBoxAnimation.Checked());
+    EXPECT_TRUE(Form->TrayMenuAnimation.Checked());
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// The whole program, Solvane64.exe or Solvane32.exe, started under Wine and driven from this
+// process the way Windows and the user would: the tray icon's callback message, clicks on the
+// real check boxes, keys in the real tray menu, hotkeys through SendInput, and the end of the
+// session. What it did is read back from the system: the registry, system parameters (through a
+// new process, which reads them fresh) and window state.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "Core.Language.h"
+#include "TestSupport.h"
+#include "Tray.Icon.h"
+
+namespace {
+
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+
+std::optional<DWORD> StoredDword(const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return Value;
+}
+
+std::wstring StoredVersion()
+{
+    wchar_t Value[64] = {};
+    DWORD Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, L"Version", RRF_RT_REG_SZ, nullptr, Value, &Size) != ERROR_SUCCESS) return L"<none>";
+    return Value;
+}
+
+// The system's value now, as a new process reads it.
+bool WallpaperHidden()
+{
+    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SPI_GETDISABLEOVERLAPPEDCONTENT));
+    const auto Code = Reader.WaitForExit();
+    EXPECT_TRUE(Code && *Code <= 1);
+    return Code == 1u;
+}
+
+void SetWallpaperHidden(bool Value)
+{
+    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"),
+                                       std::to_wstring(SPI_SETDISABLEOVERLAPPEDCONTENT) + L" " + (Value ? L"1" : L"0"));
+    EXPECT_EQ(Writer.WaitForExit(), 0u);
+}
+
+std::vector<HWND> ProcessWindows(const wchar_t* ClassName, DWORD ProcessId)
+{
+    std::vector<HWND> Found;
+    HWND Window = nullptr;
+    while ((Window = FindWindowExW(nullptr, Window, ClassName, nullptr))) {
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        if (Owner == ProcessId) Found.push_back(Window);
+    }
+    return Found;
+}
+
+// What the shell sends to the tray icon's window. The icon's window is one of the program's
+// hidden utility windows; the others ignore this message.
+void PostTrayEvent(DWORD ProcessId, UINT Event, POINT At)
+{
+    for (HWND Window : ProcessWindows(L"TSolvaneUtilWindow", ProcessId))
+        PostMessageW(Window, TTrayIcon::CallbackMessage, MAKEWPARAM(At.x, At.y), MAKELPARAM(Event, 0));
+}
+
+BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Child, Class, 16);
+    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
+    return TRUE;
+}
+
+// The flyout's check boxes, from the top.
+std::vector<HWND> CheckBoxes(HWND Form)
+{
+    std::vector<HWND> Boxes;
+    EnumChildWindows(Form, &CollectButton, reinterpret_cast<LPARAM>(&Boxes));
+    return Boxes;
+}
+
+bool Checked(HWND Box)
+{
+    DWORD_PTR State = 0;
+    SendMessageTimeoutW(Box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 10000, &State);
+    return State == BST_CHECKED;
+}
+
+void PressKeys(std::initializer_list<WORD> Keys)
+{
+    std::vector<INPUT> Inputs;
+    for (WORD Key : Keys) {
+        INPUT Down{};
+        Down.type = INPUT_KEYBOARD;
+        Down.ki.wVk = Key;
+        INPUT Up = Down;
+        Up.ki.dwFlags = KEYEVENTF_KEYUP;
+        Inputs.push_back(Down);
+        Inputs.push_back(Up);
+    }
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
+void PressHotKey(WORD Key)
+{
+    INPUT Inputs[6] = {};
+    const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
+    for (int I = 0; I < 3; ++I) {
+        Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
+        Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
+        Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(6, Inputs, sizeof(INPUT));
+}
+
+// Opens the tray menu with the shell's context-menu event and waits until it is on the screen.
+bool OpenTrayMenu(DWORD ProcessId)
+{
+    PostTrayEvent(ProcessId, WM_CONTEXTMENU, {1200, 780});
+    return WaitUntil([] {
+        HWND Menu = FindWindowW(L"#32768", nullptr);
+        return Menu && IsWindowVisible(Menu);
+    });
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        WallpaperWasHidden = WallpaperHidden();
+    }
+    void TearDown() override
+    {
+        if (WallpaperHidden() != WallpaperWasHidden) SetWallpaperHidden(WallpaperWasHidden);
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+    }
+
+    // Starts the program and waits until its construction is complete: the check boxes get
+    // their texts in its last steps, after the hotkeys are registered.
+    HWND Start()
+    {
+        Resident = TChildProcess::Start(ProgramPath());
+        HWND Form = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            Form = FindProcessWindow(L"TSolvaneForm", Resident.Id());
+            if (!Form) return false;
+            const std::vector<HWND> Boxes = CheckBoxes(Form);
+            return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 0;
+        }));
+        return Form;
+    }
+
+    TChildProcess Resident;
+    bool WallpaperWasHidden = false;
+};
+
+TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_FALSE(IsWindowVisible(Form));
+    EXPECT_EQ(StoredDword(L"Icon Style"), std::nullopt) << "nothing is written before the end";
+
+    // The click: press and release on the icon.
+    SetCursorPos(1000, 700);
+    PostTrayEvent(Resident.Id(), WM_LBUTTONDOWN, {1000, 700});
+    PostTrayEvent(Resident.Id(), WM_LBUTTONUP, {1000, 700});
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+    RECT Flyout{};
+    GetWindowRect(Form, &Flyout);
+    EXPECT_LE(Flyout.left, 1000);
+    EXPECT_GE(Flyout.right, 1000) << "opened where the icon (here: the mouse) is";
+    EXPECT_GT(Flyout.bottom - Flyout.top, 150);
+
+    // The check boxes show the system's state; clearing "Show wallpaper" hides it.
+    const std::vector<HWND> Boxes = CheckBoxes(Form);
+    ASSERT_EQ(Boxes.size(), 5u);
+    const HWND ShowWallpaper = Boxes[1];
+    const bool Hidden = WallpaperHidden();
+    EXPECT_EQ(Checked(ShowWallpaper), !Hidden);
+    EXPECT_TRUE(Checked(Boxes[0])) << "the border suppression is on at first start";
+    SendMessageTimeoutW(ShowWallpaper, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Checked(ShowWallpaper) == Hidden; }));
+
+    // Escape closes the flyout; Exit is the menu's last item.
+    PressKeys({VK_ESCAPE});
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(Form); }));
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({VK_UP, VK_RETURN});
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredDword(L"Icon Style"), 2u) << "the default style of Windows 10";
+    EXPECT_EQ(StoredDword(L"SkypeCorners"), 1u);
+    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+}
+
+TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    // Up three times: Exit, the website, the icon styles; right opens them at the first, the old style.
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_RETURN});
+    EXPECT_TRUE(WaitUntil([] {
+        HWND Menu = FindWindowW(L"#32768", nullptr);
+        return !Menu || !IsWindowVisible(Menu);
+    }));
+    FlushPostedMessages();
+
+    // Logging off: Windows asks, then tells the session ends and ends the process itself.
+    DWORD_PTR Answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &Answer));
+    EXPECT_TRUE(Answer) << "the program does not hold the session up";
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, nullptr));
+    Resident.Terminate();
+    EXPECT_EQ(StoredDword(L"Icon Style"), 0u);
+    EXPECT_EQ(StoredDword(L"SkypeCorners"), 1u);
+    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+}
+
+TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const bool Hidden = WallpaperHidden();
+    const HWND ShowWallpaper = CheckBoxes(Form)[1];
+    PressHotKey(VK_OEM_6);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return Checked(ShowWallpaper) == Hidden; }));
+    EXPECT_FALSE(IsWindowVisible(Form));
+    PressHotKey(VK_OEM_6);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
+} // namespace
