@@ -88,14 +88,23 @@ void TCheckBox::SetAutoSize(bool Value)
         SetBounds(Left() + Width() - NewWidth, Top() + Height() - NewHeight, NewWidth, NewHeight);
 }
 
+std::optional<SIZE> TCheckBox::PreferredSize()
+{
+    if (!Handle()) return std::nullopt;
+    SIZE Size{Width(), Height()};
+    const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
+    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return std::nullopt;
+    return SIZE{Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK),
+                std::max(static_cast<int>(Size.cy) + Padding().Top + Padding().Bottom, GetSystemMetrics(SM_CYMENUCHECK))};
+}
+
 bool TCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
 {
-    if (!AutoSize() || !Handle()) return false;
-    SIZE Size{NewWidth, NewHeight};
-    const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
-    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return false;
-    NewWidth = Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK);
-    NewHeight = std::max(static_cast<int>(Size.cy) + Padding().Top + Padding().Bottom, GetSystemMetrics(SM_CYMENUCHECK));
+    if (!AutoSize()) return false;
+    const std::optional<SIZE> Size = PreferredSize();
+    if (!Size) return false;
+    NewWidth = Size->cx;
+    NewHeight = Size->cy;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The form base and the extended controls of the flyout: panels with an edge line, check boxes
 // with a padded caption that size themselves, and a static text that works as a hyperlink.
+#include <optional>
+
 #include "Forms.Forms.h"
 
 // A form that takes the system message font on systems older than Vista (whose fonts differ
@@ -55,6 +57,8 @@ public:
     void SetCaption(const std::wstring& Value);
     // Keeps the right and bottom edges where they are when the new size applies.
     void SetAutoSize(bool Value) override;
+    // The size that shows the check mark and the whole caption; nothing without a window.
+    std::optional<SIZE> PreferredSize();
 
 protected:
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;

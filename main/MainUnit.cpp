@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -128,7 +129,7 @@ void TSolvaneForm::BuildDesign()
     LabelConfig.SetHeight(Design::LabelConfigHeight);
     LabelConfig.SetMargins(Design::LabelConfigMargins);
     LabelConfig.Font().SetColor(clGrayText);
-    for (TCheckBox* Box : {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling}) {
+    for (TCheckBox* Box : SwitchBoxes()) {
         Box->SetAlign(alTop);
         Box->SetBounds(0, 0, Design::CheckBoxWidth, Design::CheckBoxHeight);
         Box->SetMargins(Box == &CheckBoxListboxSmoothScrolling ? Design::LastCheckBoxMargins : Design::CheckBoxMargins);
@@ -217,9 +218,8 @@ void TSolvaneForm::FormCreate()
     PanelBottom.SetStyle(tfpsLinkArea);
     LabelAppName.SetText(Versions::ProductName);
 
-    TCheckBox* Boxes[] = {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling};
-    for (TCheckBox* Box : Boxes) Box->SetAutoSize(true);
-    for (TCheckBox* Box : Boxes) Box->SetAdditionalSpace(true);
+    for (TCheckBox* Box : SwitchBoxes()) Box->SetAutoSize(true);
+    for (TCheckBox* Box : SwitchBoxes()) Box->SetAdditionalSpace(true);
     SetUIInfo(UIInfoHide);
     for (TLabel* Label : {&LabelAppName, &LabelAppInfo, &LabelConfig}) Label->Font().SetHeight(Font().Height());
 
@@ -263,7 +263,27 @@ void TSolvaneForm::FormCreate()
     HotKeyHandler->SetEnabled(true);
 
     ApplyTexts();
+    FitWidthToCaptions();
     TrayIcon().SetVisible(true);
+}
+
+// The switches' check boxes, from the top.
+std::array<Core::UI::Controls::TCheckBox*, 5> TSolvaneForm::SwitchBoxes() noexcept
+{
+    return {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling};
+}
+
+// A caption longer than the design allows (a translation, a larger font) widens the flyout, so
+// that no row runs into its edge.
+void TSolvaneForm::FitWidthToCaptions()
+{
+    int Needed = 0;
+    for (TCheckBox* Box : SwitchBoxes())
+        if (const std::optional<SIZE> Size = Box->PreferredSize())
+            Needed = std::max(Needed, static_cast<int>(Size->cx) + Box->Margins().Left + Box->Margins().Right);
+    Needed += PanelConfig.Padding().Left + PanelConfig.Padding().Right;
+    const RECT Client = ClientRect();
+    if (Needed > Client.right - Client.left) SetClientSize(Needed, Client.bottom - Client.top);
 }
 
 void TSolvaneForm::FormShow() { PanelConfig.Realign(); }

@@ -3,6 +3,7 @@
 // program's own settings. A click only asks the owner of a setting for a change; the controls
 // follow what the owner reports, written under a lock so that their own click events are told
 // apart from the user's. Its window class name is how a second instance finds the first.
+#include <array>
 #include <memory>
 
 #include "Core.UI.h"
@@ -75,6 +76,8 @@ private:
     void FormShow();
     void LabelAppInfoClick();
     void ApplyTexts();
+    void FitWidthToCaptions();
+    std::array<TCheckBox*, 5> SwitchBoxes() noexcept;
     void SetTrayHint(bool WallpaperHidden);
     static TFormSettings ReadSettings();
     static void WriteSettings(TFormSettings Settings);

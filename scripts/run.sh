@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds both executables and starts Solvane64.exe under Wine, in a Wine desktop with a taskbar:
-# on your display when there is one, else on a headless one. Ctrl+C stops it.
+# Builds both executables and starts Solvane64.exe under Wine, in a Wine desktop with a taskbar.
+# With a display: in a Wine desktop window that you can see and use. Without one: on a headless
+# display, where it first opens the flyout and the tray menu in English and Russian at 96 and
+# 144 dpi and writes screenshots of them under build/screenshots. Ctrl+C stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
@@ -8,23 +10,102 @@ bash "$ROOT/scripts/install-deps.sh"
 
 build_all
 
+headless=
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   where="a Wine desktop window on $DISPLAY"
 else
   start_headless_display
-  where="the headless display $DISPLAY (screenshot: import -display $DISPLAY -window root shot.png)"
+  headless=1
+  where="the headless display $DISPLAY"
 fi
 trap stop_wine_and_display EXIT
 trap 'echo; echo "Stopping Solvane."; exit 0' INT TERM
 
 ensure_prefix
 use_run_prefix
-start_wineserver
 
-echo "Starting Solvane64.exe in $where."
-echo "It stays resident with its window hidden. Press Ctrl+C to stop it."
+# The Wine desktop is 1280x800 with the taskbar at the bottom; the program's icon is the
+# notification area's only one, at its right end, at both resolutions.
+ICON_X=1268 ICON_Y=787
+SHOTS=$BUILD/screenshots
+TASKBAR_WHITE='#FFFFFF'
+DESKTOP_BLUE=
+
+pixel() { import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' || true; }
+
+# Waits up to 60 s for the pixel at X Y to become (or, with "not", to stop being) a colour.
+wait_pixel() {
+  local x=$1 y=$2 mode=$3 colour=$4 i now
+  for i in $(seq 1 300); do
+    now=$(pixel "$x" "$y")
+    if [ "$mode" = is ] && [ "$now" = "$colour" ]; then return 0; fi
+    if [ "$mode" = not ] && [ -n "$now" ] && [ "$now" != "$colour" ]; then return 0; fi
+    sleep 0.2
+  done
+  echo "timed out waiting at $x,$y" >&2
+  return 1
+}
+
+# The bottom-right corner of the desktop, where the flyout and the menu open.
+shoot() { import -display "$DISPLAY" -window root -crop 640x640+640+160 +repage "$1"; echo "screenshot: $1"; }
+
+set_dpi() {
+  if [ "$1" = 96 ]; then
+    $WINE64 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+  else
+    $WINE64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  fi
+  # The resolution is read when the desktop and each program start.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  start_wineserver
+}
+
+start_program() {
+  LC_ALL=$1 $WINE64 "$BUILD/x64/Solvane64.exe" </dev/null &
+  program=$!
+  wait_pixel $ICON_X $ICON_Y not "$TASKBAR_WHITE"
+}
+
+# Opens the flyout with a click on the icon, then the menu with a right click, photographing each.
+tour() {
+  local lang=$1 dpi=$2
+  [ -n "$DESKTOP_BLUE" ] || DESKTOP_BLUE=$(pixel 1000 300)
+  xdotool mousemove $ICON_X $ICON_Y click 1
+  wait_pixel 1200 600 not "$DESKTOP_BLUE"
+  shoot "$SHOTS/flyout-$lang-$dpi.png"
+  # A click on the desktop takes the activation away: the flyout closes, and so does the menu.
+  xdotool mousemove 300 300 click 1
+  wait_pixel 1200 600 is "$DESKTOP_BLUE"
+  xdotool mousemove $ICON_X $ICON_Y click 3
+  wait_pixel 1200 700 not "$DESKTOP_BLUE"
+  shoot "$SHOTS/menu-$lang-$dpi.png"
+  xdotool mousemove 300 300 click 1
+  wait_pixel 1200 700 is "$DESKTOP_BLUE"
+}
+
+if [ -n "$headless" ]; then
+  mkdir -p "$SHOTS"
+  for dpi in 144 96; do
+    set_dpi $dpi
+    for lang in ru en; do
+      start_program "$( [ $lang = ru ] && echo ru_RU.UTF-8 || echo en_US.UTF-8 )"
+      tour $lang $dpi
+      if [ "$lang$dpi" != en96 ]; then
+        # Closed the way Windows asks a program to close: WM_CLOSE to its windows.
+        $WINE64 taskkill /im Solvane64.exe >/dev/null 2>&1 || true
+        wait $program || true
+      fi
+    done
+  done
+  echo "Solvane64.exe runs on $where, in English at 96 dpi. Press Ctrl+C to stop it."
+else
+  start_wineserver
+  echo "Starting Solvane64.exe in $where."
+  echo "It stays resident with its window hidden. Press Ctrl+C to stop it."
+  $WINE64 "$BUILD/x64/Solvane64.exe" </dev/null &
+  program=$!
+fi
 set +e
-$WINE64 "$BUILD/x64/Solvane64.exe" </dev/null &
-program=$!
 wait $program
 echo "Solvane64.exe ended with exit code $?."

@@ -190,6 +190,21 @@ TEST_F(MainForm, EveryVisibleTextIsALanguageText)
     }
 }
 
+TEST_F(MainForm, EveryCaptionFitsInsideTheFlyout)
+{
+    Create();
+    RECT Client{};
+    GetClientRect(Form->Handle(), &Client);
+    EXPECT_GE(Client.right, MulDiv(257, Form->PixelsPerInch(), 96)) << "never narrower than the design";
+    for (auto* Box : {&Form->CheckBoxSkypeCorners, &Form->CheckBoxBackground, &Form->CheckBoxAnimation, &Form->CheckBoxUIEffects,
+                      &Form->CheckBoxListboxSmoothScrolling}) {
+        const auto Size = Box->PreferredSize();
+        ASSERT_TRUE(Size.has_value());
+        EXPECT_LE(Box->Margins().Left + Size->cx + Box->Margins().Right, Form->PanelConfig.Width() - 8)
+            << testing::PrintToString(Box->Caption()) << " keeps its margins inside the panel's padding";
+    }
+}
+
 TEST_F(MainForm, HotKeyItemsShowTheirKeysOrTheDisabledText)
 {
     Create();
