@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Runs the probe under Wine against Solvane64.exe, Solvane32.exe and the bare tray programs,
+alternating, several runs each, and prints one table: median, minimum, maximum and the ratio
+to the bare program of the same build. Usage: bench.py BUILD_DIR RUNS TOGGLES"""
+import os
+import statistics
+import subprocess
+import sys
+
+build, runs, toggles = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+wine = "/usr/lib/wine/wine64"
+probe = os.path.join(build, "x64", "probe.exe")
+programs = {
+    "BareTray64": os.path.join(build, "x64", "BareTray64.exe"),
+    "Solvane64": os.path.join(build, "x64", "Solvane64.exe"),
+    "BareTray32": os.path.join(build, "x86", "BareTray32.exe"),
+    "Solvane32": os.path.join(build, "x86", "Solvane32.exe"),
+}
+floor = {"Solvane64": "BareTray64", "Solvane32": "BareTray32", "BareTray64": "BareTray64", "BareTray32": "BareTray32"}
+
+
+def measure(exe, mode):
+    windows_path = "Z:" + exe.replace("/", "\\")
+    args = [wine, probe, windows_path, mode] + ([str(toggles)] if mode == "full" else [])
+    out = subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout
+    figures = {}
+    for line in out.splitlines():
+        name, _, value = line.partition(" ")
+        try:
+            figures[name] = float(value)
+        except ValueError:
+            figures[name] = value
+    return figures
+
+
+samples = {name: [] for name in programs}
+order = list(programs)
+for run in range(runs):
+    # Each run starts with another program, so that no one always runs warm or cold.
+    for name in order[run % len(order):] + order[:run % len(order)]:
+        samples[name].append(measure(programs[name], "startup"))
+        print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
+full = {}
+for name in programs:
+    print(f"long run of {name} ({toggles} toggles, 2 x 30 s idle) ...", file=sys.stderr)
+    full[name] = measure(programs[name], "full")
+
+rows = []
+
+
+def row(label, name, values, unit, ratio=True):
+    values = [v for v in values if isinstance(v, float) and v >= 0]
+    if not values:
+        rows.append((label, name, "-", "-", "-", unit, "-"))
+        return
+    med = statistics.median(values)
+    base = [s.get(label_key[label]) for s in samples[floor[name]]] if ratio and label in label_key else []
+    base = [v for v in base if isinstance(v, float) and v > 0]
+    rel = f"{med / statistics.median(base):.2f}x" if base else "-"
+    rows.append((label, name, f"{med:.1f}", f"{min(values):.1f}", f"{max(values):.1f}", unit, rel))
+
+
+label_key = {"start-up to idle": "startup_idle_ms", "start-up to tray icon": "startup_tray_ms",
+             "private memory after start-up": "private_kb_start", "resident set after start-up": "resident_kb_start"}
+for name in programs:
+    for label, key in label_key.items():
+        unit = "ms" if key.endswith("_ms") else "kB"
+        row(label, name, [s.get(key) for s in samples[name]], unit)
+    f = full[name]
+    for label, key, unit in [("private memory after toggles", "private_kb_after", "kB"),
+                             ("resident set after toggles", "resident_kb_after", "kB"),
+                             ("toggles driven", "toggles", ""),
+                             ("time for the toggles", "toggle_seconds", "s"),
+                             ("tray click to flyout visible", "flyout_ms", "ms"),
+                             ("check-box click to new tray picture", "picture_ms", "ms"),
+                             ("CPU over 30 s idle, border off", "cpu_ms_30s_idle_border_off", "ms"),
+                             ("wake-ups over 30 s, border off", "wakeups_30s_border_off", ""),
+                             ("wake-ups over 30 s, border on", "wakeups_30s_border_on", "")]:
+        if key in f:
+            row(label, name, [f[key]], unit, ratio=False)
+    rows.append(("executable size", name, f"{os.path.getsize(programs[name]) / 1024:.0f}", "", "", "KiB", ""))
+
+header = ("figure", "program", "median", "min", "max", "unit", "vs bare")
+widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+for r in [header] + rows:
+    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
