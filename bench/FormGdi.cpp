@@ -7,28 +7,13 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "Autorun.Manager.h"
-#include "Core.Language.h"
-#include "Desktop.Icons.h"
-#include "Desktop.h"
-#include "Forms.Application.h"
-#include "Helpers.Images.Generator.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
-#include "Versions.Helpers.h"
-#include "Versions.Info.h"
 
 int wmain(int Count, wchar_t** Arguments)
 {
     const int Toggles = Count > 1 ? _wtoi(Arguments[1]) : 10000;
-    TApplication::InitializeModule();
-    Images::StartupGdiplus();
-    Versions::InitializeVersionHelpers();
-    Versions::InitializeVersionInfo();
-    TLang::InitializeModule();
-    TAutorunModule::InitializeModule();
-    TSolvane::Initialize();
-    TIconHelper::InitializeModule();
+    const TProgramModules Modules;
     {
         auto Form = NewForm<TSolvaneForm>();
         PumpMessages();
@@ -43,10 +28,5 @@ int wmain(int Count, wchar_t** Arguments)
         PumpMessages();
         std::printf("gdi_objects_after %d\ngdi_toggles %d\n", CountGdiObjects(), Toggles);
     }
-    TSolvane::Finalize();
-    TAutorunModule::FinalizeModule();
-    Versions::FinalizeVersionInfo();
-    Images::ShutdownGdiplus();
-    TApplication::FinalizeModule();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Core.Handles.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -182,35 +183,12 @@ BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
     return TRUE;
 }
 
-HWND ProcessWindow(const wchar_t* ClassName, DWORD ProcessId)
-{
-    HWND Window = nullptr;
-    while ((Window = FindWindowExW(nullptr, Window, ClassName, nullptr))) {
-        DWORD Owner = 0;
-        GetWindowThreadProcessId(Window, &Owner);
-        if (Owner == ProcessId) return Window;
-    }
-    return nullptr;
-}
-
 bool Checked(HWND Box) { return SendMessageW(Box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void ClickIcon()
 {
     PostMessageW(Shell.IconWindow, TrayCallback, 0, MAKELPARAM(WM_LBUTTONDOWN, 0));
     PostMessageW(Shell.IconWindow, TrayCallback, 0, MAKELPARAM(WM_LBUTTONUP, 0));
-}
-
-void PressHotKey(WORD Key)
-{
-    INPUT Inputs[6] = {};
-    const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
-    for (int I = 0; I < 3; ++I) {
-        Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
-        Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
-        Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    SendInput(6, Inputs, sizeof(INPUT));
 }
 
 double Median(std::vector<double> Values)
@@ -222,7 +200,7 @@ double Median(std::vector<double> Values)
 // The click latencies, the toggles, and idle behaviour of a running Solvane.
 void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
 {
-    HWND Form = ProcessWindow(L"TSolvaneForm", ProcessId);
+    HWND Form = FindProcessWindow(L"TSolvaneForm", ProcessId);
     std::vector<HWND> Boxes;
     EnumChildWindows(Form, &CollectButton, reinterpret_cast<LPARAM>(&Boxes));
     if (!Form || Boxes.size() != 5 || !Shell.IconWindow) {
@@ -270,7 +248,7 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
         }
         case 1: {
             const bool Before = Checked(Animation);
-            PressHotKey(VK_OEM_4);
+            PressControlWinKey(VK_OEM_4);
             Await([&] { return Checked(Animation) != Before; });
             break;
         }
@@ -346,8 +324,8 @@ int wmain(int Count, wchar_t** Arguments)
     const std::wstring LinuxPid = LinuxProcessOf(ExeName);
     IdleFor(1000);
     PrintMemory(LinuxPid, "start");
-    if (Full && ProcessWindow(L"TSolvaneForm", Info.dwProcessId)) MeasureSolvane(Info.dwProcessId, LinuxPid, Toggles);
-    if (Full && !ProcessWindow(L"TSolvaneForm", Info.dwProcessId)) {
+    if (Full && FindProcessWindow(L"TSolvaneForm", Info.dwProcessId)) MeasureSolvane(Info.dwProcessId, LinuxPid, Toggles);
+    if (Full && !FindProcessWindow(L"TSolvaneForm", Info.dwProcessId)) {
         const double CpuStart = CpuMs(LinuxPid), WakeStart = WakeUps(LinuxPid);
         IdleFor(30000);
         Print("cpu_ms_30s_idle_border_off", CpuMs(LinuxPid) - CpuStart);
@@ -355,8 +333,8 @@ int wmain(int Count, wchar_t** Arguments)
     }
 
     // Closed as Windows asks a program to close.
-    if (HWND Form = ProcessWindow(L"TSolvaneForm", Info.dwProcessId)) PostMessageW(Form, WM_CLOSE, 0, 0);
-    if (HWND Bare = ProcessWindow(L"BareTrayWindow", Info.dwProcessId)) PostMessageW(Bare, WM_CLOSE, 0, 0);
+    if (HWND Form = FindProcessWindow(L"TSolvaneForm", Info.dwProcessId)) PostMessageW(Form, WM_CLOSE, 0, 0);
+    if (HWND Bare = FindProcessWindow(L"BareTrayWindow", Info.dwProcessId)) PostMessageW(Bare, WM_CLOSE, 0, 0);
     PumpUntil([&] { return WaitForSingleObject(Info.hProcess, 0) == WAIT_OBJECT_0; }, 10000);
     TerminateProcess(Info.hProcess, 255);
     DestroyWindow(ShellWindow);

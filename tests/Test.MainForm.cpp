@@ -8,36 +8,17 @@
 #include <array>
 #include <optional>
 
-#include "Autorun.Manager.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
 #include "Desktop.h"
-#include "Forms.Application.h"
-#include "Helpers.Images.Generator.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Versions.Helpers.h"
-#include "Versions.Info.h"
 
 namespace {
 
 constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
-
-std::optional<DWORD> StoredDword(const wchar_t* Name)
-{
-    DWORD Value = 0, Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
-    return Value;
-}
-
-std::wstring StoredString(const wchar_t* Name)
-{
-    wchar_t Value[128] = {};
-    DWORD Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_SZ, nullptr, Value, &Size) != ERROR_SUCCESS) return L"<none>";
-    return Value;
-}
 
 void Store(const wchar_t* Name, DWORD Value)
 {
@@ -59,26 +40,15 @@ class MainForm : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TApplication::InitializeModule();
-        Images::StartupGdiplus();
-        Versions::InitializeVersionHelpers();
-        Versions::InitializeVersionInfo();
-        TLang::InitializeModule();
-        TAutorunModule::InitializeModule();
-        TSolvane::Initialize();
-        TIconHelper::InitializeModule();
+        Modules = std::make_unique<TProgramModules>();
         ShellNotifyIconCall = &IgnoreShell;
     }
     static void TearDownTestSuite()
     {
         ShellNotifyIconCall = &Shell_NotifyIconW;
-        TSkypeBorder::Finalize();
-        TSolvane::Finalize();
-        TAutorunModule::FinalizeModule();
-        Versions::FinalizeVersionInfo();
-        Images::ShutdownGdiplus();
-        TApplication::FinalizeModule();
+        Modules.reset();
     }
+    static inline std::unique_ptr<TProgramModules> Modules;
     void SetUp() override
     {
         RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
@@ -139,9 +109,9 @@ TEST_F(MainForm, SettingsAsStoredAndWrittenBackAtTheEnd)
         EXPECT_EQ(Form->CheckBoxSkypeCorners.Checked(), Case.CornersOn) << Case.What;
         EXPECT_EQ(Form->TrayMenuSkypeCorners.Checked(), Case.CornersOn) << Case.What;
         Form.reset();
-        EXPECT_EQ(StoredDword(L"Icon Style"), DWORD{Case.UsedStyle}) << Case.What;
-        EXPECT_EQ(StoredDword(L"SkypeCorners"), DWORD{Case.CornersOn}) << Case.What;
-        EXPECT_EQ(StoredString(L"Version"), L"2.0.0.0") << Case.What;
+        EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{Case.UsedStyle}) << Case.What;
+        EXPECT_EQ(StoredSetting(L"SkypeCorners"), DWORD{Case.CornersOn}) << Case.What;
+        EXPECT_EQ(StoredVersion(), L"2.0.0.0") << Case.What;
     }
 }
 
@@ -151,10 +121,10 @@ TEST_F(MainForm, ChangesOfStyleAndBorderReachTheRegistryOnlyAtTheEnd)
     Form->TrayMenuIconStyleOld.Click();
     SendMessageW(Form->CheckBoxSkypeCorners.Handle(), BM_CLICK, 0, 0);
     EXPECT_FALSE(TSkypeBorder::Enabled());
-    EXPECT_EQ(StoredDword(L"Icon Style"), std::nullopt);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), std::nullopt);
     Form.reset();
-    EXPECT_EQ(StoredDword(L"Icon Style"), DWORD{isOld});
-    EXPECT_EQ(StoredDword(L"SkypeCorners"), 0u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isOld});
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u);
 }
 
 TEST_F(MainForm, EveryVisibleTextIsALanguageText)
@@ -357,21 +327,11 @@ TEST_F(MainForm, TheHotKeysSwitchWithTheFlyoutHidden)
     SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, false);
     Create();
     ASSERT_FALSE(Form->Showing());
-    auto Press = [](WORD Key) {
-        INPUT Inputs[6] = {};
-        const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
-        for (int I = 0; I < 3; ++I) {
-            Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
-            Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
-            Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
-        }
-        SendInput(6, Inputs, sizeof(INPUT));
-    };
-    Press(VK_OEM_6);
+    PressControlWinKey(VK_OEM_6);
     EXPECT_TRUE(WaitUntil([] { return TSolvane::DisableOverlappedContent(); }));
     EXPECT_FALSE(Form->CheckBoxBackground.Checked());
     EXPECT_EQ(Form->TrayIcon().Hint(), Text(1) + L"\r\n" + Text(5));
-    Press(VK_OEM_4);
+    PressControlWinKey(VK_OEM_4);
     EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); }));
     EXPECT_TRUE(Form->CheckBoxAnimation.Checked());
     EXPECT_TRUE(Form->TrayMenuAnimation.Checked());

@@ -18,21 +18,6 @@ namespace {
 
 constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
 
-std::optional<DWORD> StoredDword(const wchar_t* Name)
-{
-    DWORD Value = 0, Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
-    return Value;
-}
-
-std::wstring StoredVersion()
-{
-    wchar_t Value[64] = {};
-    DWORD Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, L"Version", RRF_RT_REG_SZ, nullptr, Value, &Size) != ERROR_SUCCESS) return L"<none>";
-    return Value;
-}
-
 // The system's value now, as a new process reads it.
 bool WallpaperHidden()
 {
@@ -107,18 +92,6 @@ void PressKeys(std::initializer_list<WORD> Keys)
     SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
 }
 
-void PressHotKey(WORD Key)
-{
-    INPUT Inputs[6] = {};
-    const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
-    for (int I = 0; I < 3; ++I) {
-        Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
-        Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
-        Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    SendInput(6, Inputs, sizeof(INPUT));
-}
-
 // Opens the tray menu with the shell's context-menu event and waits until it is on the screen.
 bool OpenTrayMenu(DWORD ProcessId)
 {
@@ -166,7 +139,7 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     EXPECT_FALSE(IsWindowVisible(Form));
-    EXPECT_EQ(StoredDword(L"Icon Style"), std::nullopt) << "nothing is written before the end";
+    EXPECT_EQ(StoredSetting(L"Icon Style"), std::nullopt) << "nothing is written before the end";
 
     // The click: press and release on the icon.
     SetCursorPos(1000, 700);
@@ -196,8 +169,8 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
     PressKeys({VK_UP, VK_RETURN});
     EXPECT_EQ(Resident.WaitForExit(), 0u);
-    EXPECT_EQ(StoredDword(L"Icon Style"), 2u) << "the default style of Windows 10";
-    EXPECT_EQ(StoredDword(L"SkypeCorners"), 1u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "the default style of Windows 10";
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
     EXPECT_EQ(StoredVersion(), L"2.0.0.0");
 }
 
@@ -220,8 +193,8 @@ TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)
     EXPECT_TRUE(Answer) << "the program does not hold the session up";
     ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, nullptr));
     Resident.Terminate();
-    EXPECT_EQ(StoredDword(L"Icon Style"), 0u);
-    EXPECT_EQ(StoredDword(L"SkypeCorners"), 1u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 0u);
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
     EXPECT_EQ(StoredVersion(), L"2.0.0.0");
 }
 
@@ -231,11 +204,11 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     ASSERT_NE(Form, nullptr);
     const bool Hidden = WallpaperHidden();
     const HWND ShowWallpaper = CheckBoxes(Form)[1];
-    PressHotKey(VK_OEM_6);
+    PressControlWinKey(VK_OEM_6);
     EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return Checked(ShowWallpaper) == Hidden; }));
     EXPECT_FALSE(IsWindowVisible(Form));
-    PressHotKey(VK_OEM_6);
+    PressControlWinKey(VK_OEM_6);
     EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000));
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);

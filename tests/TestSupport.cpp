@@ -4,7 +4,16 @@
 
 #include <algorithm>
 
+#include "Autorun.Manager.h"
+#include "Core.Language.h"
+#include "Desktop.Icons.h"
+#include "Desktop.Skype.h"
+#include "Desktop.h"
+#include "Forms.Application.h"
 #include "Forms.Window.h"
+#include "Helpers.Images.Generator.h"
+#include "Versions.Helpers.h"
+#include "Versions.Info.h"
 
 #include <objidl.h>
 
@@ -171,4 +180,59 @@ int CountGdiObjects()
     for (UINT_PTR Handle = 1; Handle <= 0xFFFF; ++Handle)
         if (GetObjectType(reinterpret_cast<HGDIOBJ>(Handle)) != 0) ++Count;
     return Count;
+}
+
+void PressControlWinKey(WORD Key)
+{
+    INPUT Inputs[6] = {};
+    const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
+    for (int I = 0; I < 3; ++I) {
+        Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
+        Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
+        Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(6, Inputs, sizeof(INPUT));
+}
+
+namespace {
+
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+
+} // namespace
+
+std::optional<DWORD> StoredSetting(const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return Value;
+}
+
+std::wstring StoredVersion()
+{
+    wchar_t Value[64] = {};
+    DWORD Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, L"Version", RRF_RT_REG_SZ, nullptr, Value, &Size) != ERROR_SUCCESS) return L"<none>";
+    return Value;
+}
+
+TProgramModules::TProgramModules()
+{
+    TApplication::InitializeModule();
+    Images::StartupGdiplus();
+    Versions::InitializeVersionHelpers();
+    Versions::InitializeVersionInfo();
+    TLang::InitializeModule();
+    TAutorunModule::InitializeModule();
+    TSolvane::Initialize();
+    TIconHelper::InitializeModule();
+}
+
+TProgramModules::~TProgramModules()
+{
+    TSkypeBorder::Finalize();
+    TSolvane::Finalize();
+    TAutorunModule::FinalizeModule();
+    Versions::FinalizeVersionInfo();
+    Images::ShutdownGdiplus();
+    TApplication::FinalizeModule();
 }

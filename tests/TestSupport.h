@@ -67,3 +67,20 @@ bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);
 // The live GDI objects of this process: Wine's GetGuiResources always answers 0, so every handle
 // value of the 16-bit table is asked for its object type.
 int CountGdiObjects();
+
+// Presses Ctrl+Win and the key together, as a user pressing a global hotkey.
+void PressControlWinKey(WORD Key);
+
+// The program's settings under HKEY_CURRENT_USER\Software\Solvane as stored now.
+std::optional<DWORD> StoredSetting(const wchar_t* Name);
+std::wstring StoredVersion();
+
+// The program's modules started in the entry's order, and finished in reverse, for running the
+// main form inside a test or measuring process.
+class TProgramModules {
+public:
+    TProgramModules();
+    ~TProgramModules();
+    TProgramModules(const TProgramModules&) = delete;
+    TProgramModules& operator=(const TProgramModules&) = delete;
+};
