@@ -7,11 +7,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
 . "$ROOT/scripts/common.sh"
 
-build_all
-start_headless_display
-trap stop_wine_and_display EXIT
-ensure_prefix
-start_wineserver
+build_and_start_headless_wine
 # The program's settings are its own in this prefix: start from none, as on a first start.
 timeout 120 $WINE64 reg delete 'HKCU\Software\Solvane' /f >/dev/null 2>&1 || true
 python3 "$ROOT/bench/bench.py" "$BUILD" "${RUNS:-7}" "${TOGGLES:-10000}"

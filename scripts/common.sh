@@ -64,6 +64,16 @@ start_wineserver() {
   timeout 120 $WINE64 cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
+# Builds both executables, then the headless display and the warm Wine prefix of a test or
+# measuring run, taken down again when the script ends.
+build_and_start_headless_wine() {
+  build_all
+  start_headless_display
+  trap stop_wine_and_display EXIT
+  ensure_prefix
+  start_wineserver
+}
+
 stop_wine_and_display() {
   wineserver -k 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null

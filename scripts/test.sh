@@ -5,11 +5,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
 . "$ROOT/scripts/common.sh"
 
-build_all
-start_headless_display
-trap stop_wine_and_display EXIT
-ensure_prefix
-start_wineserver
+build_and_start_headless_wine
 
 rc=0
 ctest --test-dir "$BUILD" -j 2 --output-on-failure --output-junit "$BUILD/test-results.xml" "$@" || rc=$?
