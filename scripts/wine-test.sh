@@ -27,5 +27,7 @@ if [ -n "${SOLVANE_WINE_DPI:-}" ]; then
   timeout 120 /usr/lib/wine/wine64 reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
 fi
 cat "$out"
+# A run that ends without a word still says how it ended.
+[ $rc -ne 0 ] && [ ! -s "$out" ] && echo "$(basename "$exe") ended with code $rc and printed nothing"
 rm -f "$out"
 exit $rc
