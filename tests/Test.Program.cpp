@@ -125,7 +125,8 @@ protected:
             Form = FindProcessWindow(L"TSolvaneForm", Resident.Id());
             if (!Form) return false;
             const std::vector<HWND> Boxes = CheckBoxes(Form);
-            return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 0;
+            // More than the two spaces that surround an empty caption.
+            return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 2;
         }));
         return Form;
     }
@@ -204,6 +205,12 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     ASSERT_NE(Form, nullptr);
     const bool Hidden = WallpaperHidden();
     const HWND ShowWallpaper = CheckBoxes(Form)[1];
+    // The program holds the combination when this process cannot register it.
+    EXPECT_TRUE(WaitUntil([] {
+        if (!RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_WIN, VK_OEM_6)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+        UnregisterHotKey(nullptr, 1);
+        return false;
+    }));
     PressControlWinKey(VK_OEM_6);
     EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return Checked(ShowWallpaper) == Hidden; }));
