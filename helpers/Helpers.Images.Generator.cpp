@@ -2,8 +2,6 @@
 
 #include <shlwapi.h>
 
-#include <map>
-
 #include "Core.Handles.h"
 
 namespace Images {
@@ -46,22 +44,6 @@ TGpBitmap LoadStrip(const std::wstring& ResName)
     return TGpBitmap(Strip);
 }
 
-// Each strip is decoded once: strips never change while the program runs, and decoding is the
-// slow part of every picture. The decoded strips go when GDI+ shuts down.
-std::map<std::wstring, TGpBitmap>& DecodedStrips()
-{
-    static std::map<std::wstring, TGpBitmap> Strips;
-    return Strips;
-}
-
-GpBitmap* DecodedStrip(const std::wstring& ResName)
-{
-    auto& Strips = DecodedStrips();
-    auto Found = Strips.find(ResName);
-    if (Found == Strips.end()) Found = Strips.emplace(ResName, LoadStrip(ResName)).first;
-    return Found->second.get();
-}
-
 } // namespace
 
 void TGpImageDeleter::operator()(GpImage* Image) const noexcept { GdipDisposeImage(Image); }
@@ -74,16 +56,15 @@ void StartupGdiplus()
 
 void ShutdownGdiplus() noexcept
 {
-    DecodedStrips().clear();
     if (GdiplusToken) GdiplusShutdown(GdiplusToken);
     GdiplusToken = 0;
 }
 
 TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes)
 {
-    GpBitmap* const Strip = DecodedStrip(ResName);
+    const TGpBitmap Strip = LoadStrip(ResName);
     UINT Height = 0;
-    Check(GdipGetImageHeight(Strip, &Height), "reading the strip's height");
+    Check(GdipGetImageHeight(Strip.get(), &Height), "reading the strip's height");
     const INT H = static_cast<INT>(Height);
 
     GpBitmap* Made = nullptr;
@@ -91,8 +72,8 @@ TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes
     TGpBitmap Picture(Made);
     // The strip's own resolution, so that drawing copies pixels without scaling.
     REAL DpiX = 96, DpiY = 96;
-    Check(GdipGetImageHorizontalResolution(Strip, &DpiX), "reading the resolution");
-    Check(GdipGetImageVerticalResolution(Strip, &DpiY), "reading the resolution");
+    Check(GdipGetImageHorizontalResolution(Strip.get(), &DpiX), "reading the resolution");
+    Check(GdipGetImageVerticalResolution(Strip.get(), &DpiY), "reading the resolution");
     Check(GdipBitmapSetResolution(Picture.get(), DpiX, DpiY), "setting the resolution");
 
     GpGraphics* Opened = nullptr;
@@ -100,7 +81,7 @@ TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes
     TGraphics Graphics(Opened);
     for (int Frame : Indexes) {
         // The whole strip, shifted so that this frame covers the picture; the rest falls outside.
-        if (Frame >= 0) Check(GdipDrawImageI(Graphics.get(), Strip, -Frame * H, 0), "drawing a frame");
+        if (Frame >= 0) Check(GdipDrawImageI(Graphics.get(), Strip.get(), -Frame * H, 0), "drawing a frame");
     }
     return Picture;
 }
