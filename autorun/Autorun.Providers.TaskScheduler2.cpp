@@ -155,6 +155,17 @@ TComPtr<IRegisteredTaskCollection> VisibleTasks(ITaskFolder* Root)
     return Tasks;
 }
 
+// The boundary of each operation: a failing call of the scheduler makes it False.
+template <class TOperation>
+bool FalseOnSchedulerError(TOperation Operation)
+{
+    try {
+        return Operation();
+    } catch (const TaskSchd::ETaskSchedulerError&) {
+        return false;
+    }
+}
+
 LONG CountOf(IRegisteredTaskCollection* Tasks)
 {
     LONG Count = 0;
@@ -300,31 +311,17 @@ bool TTaskScheduler2Provider::DeleteTasks(const TAutorunOptions& Options)
 
 bool TTaskScheduler2Provider::Autorun(const TAutorunOptions& Options)
 {
-    if (!HasNames(Options)) return false;
-    try {
-        return RegisterTask(Options);
-    } catch (const TaskSchd::ETaskSchedulerError&) {
-        return false;
-    }
+    return HasNames(Options) && FalseOnSchedulerError([&] { return RegisterTask(Options); });
 }
 
 bool TTaskScheduler2Provider::DeleteAutorun(const TAutorunOptions& Options)
 {
-    try {
-        return DeleteTasks(Options);
-    } catch (const TaskSchd::ETaskSchedulerError&) {
-        return false;
-    }
+    return FalseOnSchedulerError([&] { return DeleteTasks(Options); });
 }
 
 bool TTaskScheduler2Provider::IsAutorun(const TAutorunOptions& Options)
 {
-    if (!HasNames(Options)) return false;
-    try {
-        return FindTask(Options);
-    } catch (const TaskSchd::ETaskSchedulerError&) {
-        return false;
-    }
+    return HasNames(Options) && FalseOnSchedulerError([&] { return FindTask(Options); });
 }
 
 bool TTaskScheduler2Provider::IsAvalible()

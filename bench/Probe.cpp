@@ -175,14 +175,6 @@ double CpuMs(const std::wstring& LinuxPid)
 // Waits the time out while answering the program's messages.
 void IdleFor(double Ms) { PumpUntil([] { return false; }, Ms); }
 
-BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
-{
-    wchar_t Class[16] = {};
-    GetClassNameW(Child, Class, 16);
-    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
-    return TRUE;
-}
-
 bool Checked(HWND Box) { return SendMessageW(Box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void ClickIcon()
@@ -201,8 +193,7 @@ double Median(std::vector<double> Values)
 void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
 {
     HWND Form = FindProcessWindow(L"TSolvaneForm", ProcessId);
-    std::vector<HWND> Boxes;
-    EnumChildWindows(Form, &CollectButton, reinterpret_cast<LPARAM>(&Boxes));
+    const std::vector<HWND> Boxes = ButtonsOf(Form);
     if (!Form || Boxes.size() != 5 || !Shell.IconWindow) {
         std::printf("error no_flyout\n");
         return;

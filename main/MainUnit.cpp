@@ -148,26 +148,29 @@ void TSolvaneForm::BuildDesign()
     PanelBottom.SetAutoSize(true);
 
     // The switches: a click asks the owner; the owner's report sets both controls of the pair.
-    auto Clicked = [this](std::shared_ptr<ILocker>& Locker, auto Checked, void (*Write)(bool)) {
-        return [this, &Locker, Checked, Write](TObject*) { SwitchClicked(*Locker, Checked(), Write); };
+    struct TSwitchPair {
+        TCheckBox& Box;
+        TMenuItem& Item;
+        std::shared_ptr<ILocker>& Locker;
+        void (*Write)(bool);
     };
-    auto Background = [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); };
-    CheckBoxBackground.SetOnClick(Clicked(LockerDesktopBackground, [this] { return CheckBoxBackground.Checked(); }, Background));
-    TrayMenuBackground.SetOnClick(Clicked(LockerDesktopBackground, [this] { return TrayMenuBackground.Checked(); }, Background));
-    CheckBoxAnimation.SetOnClick(Clicked(LockerAnimations, [this] { return CheckBoxAnimation.Checked(); }, &TSolvane::SetClientAreaAnimation));
-    TrayMenuAnimation.SetOnClick(Clicked(LockerAnimations, [this] { return TrayMenuAnimation.Checked(); }, &TSolvane::SetClientAreaAnimation));
-    CheckBoxUIEffects.SetOnClick(Clicked(LockerUIEffects, [this] { return CheckBoxUIEffects.Checked(); }, &TSolvane::SetUIEffects));
-    TrayMenuUIEffects.SetOnClick(Clicked(LockerUIEffects, [this] { return TrayMenuUIEffects.Checked(); }, &TSolvane::SetUIEffects));
-    CheckBoxListboxSmoothScrolling.SetOnClick(Clicked(LockerListboxSmoothScrolling, [this] { return CheckBoxListboxSmoothScrolling.Checked(); },
-                                                      &TSolvane::SetListboxSmoothScrolling));
-    TrayMenuListboxSmoothScrolling.SetOnClick(Clicked(LockerListboxSmoothScrolling, [this] { return TrayMenuListboxSmoothScrolling.Checked(); },
-                                                      &TSolvane::SetListboxSmoothScrolling));
-    CheckBoxSkypeCorners.SetOnClick(Clicked(LockerSkypeCorners, [this] { return CheckBoxSkypeCorners.Checked(); }, &TSkypeBorder::SetEnabled));
-    TrayMenuSkypeCorners.SetOnClick(Clicked(LockerSkypeCorners, [this] { return TrayMenuSkypeCorners.Checked(); }, &TSkypeBorder::SetEnabled));
-
-    for (TMenuItem* Item : {&TrayMenuSkypeCorners, &TrayMenuBackground, &TrayMenuAnimation, &TrayMenuUIEffects, &TrayMenuListboxSmoothScrolling,
-                            &TrayMenuAutorun})
+    const TSwitchPair Pairs[] = {
+        {CheckBoxBackground, TrayMenuBackground, LockerDesktopBackground, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
+        {CheckBoxAnimation, TrayMenuAnimation, LockerAnimations, &TSolvane::SetClientAreaAnimation},
+        {CheckBoxUIEffects, TrayMenuUIEffects, LockerUIEffects, &TSolvane::SetUIEffects},
+        {CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, LockerListboxSmoothScrolling, &TSolvane::SetListboxSmoothScrolling},
+        {CheckBoxSkypeCorners, TrayMenuSkypeCorners, LockerSkypeCorners, &TSkypeBorder::SetEnabled}};
+    for (const TSwitchPair& Pair : Pairs) {
+        TCheckBox* Box = &Pair.Box;
+        TMenuItem* Item = &Pair.Item;
+        std::shared_ptr<ILocker>* Locker = &Pair.Locker;
+        const auto Write = Pair.Write;
+        Box->SetOnClick([this, Box, Locker, Write](TObject*) { SwitchClicked(**Locker, Box->Checked(), Write); });
+        Item->SetOnClick([this, Item, Locker, Write](TObject*) { SwitchClicked(**Locker, Item->Checked(), Write); });
         Item->SetAutoCheck(true);
+    }
+
+    TrayMenuAutorun.SetAutoCheck(true);
     TrayMenuAutorun.SetOnClick([this](TObject*) { TrayMenuAutorunClick(); });
     const std::pair<TMenuItem*, TIconStyle> Styles[] = {{&TrayMenuIconStyleOld, isOld}, {&TrayMenuIconStyleWin8, isWin8}, {&TrayMenuIconStyleWin10, isWin10}};
     for (const auto& [Item, Style] : Styles) {

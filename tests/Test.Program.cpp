@@ -54,22 +54,6 @@ void PostTrayEvent(DWORD ProcessId, UINT Event, POINT At)
         PostMessageW(Window, TTrayIcon::CallbackMessage, MAKEWPARAM(At.x, At.y), MAKELPARAM(Event, 0));
 }
 
-BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
-{
-    wchar_t Class[16] = {};
-    GetClassNameW(Child, Class, 16);
-    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
-    return TRUE;
-}
-
-// The flyout's check boxes, from the top.
-std::vector<HWND> CheckBoxes(HWND Form)
-{
-    std::vector<HWND> Boxes;
-    EnumChildWindows(Form, &CollectButton, reinterpret_cast<LPARAM>(&Boxes));
-    return Boxes;
-}
-
 bool Checked(HWND Box)
 {
     DWORD_PTR State = 0;
@@ -124,7 +108,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             Form = FindProcessWindow(L"TSolvaneForm", Resident.Id());
             if (!Form) return false;
-            const std::vector<HWND> Boxes = CheckBoxes(Form);
+            const std::vector<HWND> Boxes = ButtonsOf(Form);
             // More than the two spaces that surround an empty caption.
             return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 2;
         }));
@@ -154,7 +138,7 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     EXPECT_GT(Flyout.bottom - Flyout.top, 150);
 
     // The check boxes show the system's state; clearing "Show wallpaper" hides it.
-    const std::vector<HWND> Boxes = CheckBoxes(Form);
+    const std::vector<HWND> Boxes = ButtonsOf(Form);
     ASSERT_EQ(Boxes.size(), 5u);
     const HWND ShowWallpaper = Boxes[1];
     const bool Hidden = WallpaperHidden();
@@ -204,7 +188,7 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     const bool Hidden = WallpaperHidden();
-    const HWND ShowWallpaper = CheckBoxes(Form)[1];
+    const HWND ShowWallpaper = ButtonsOf(Form)[1];
     // The program holds the combination when this process cannot register it.
     EXPECT_TRUE(WaitUntil([] {
         if (!RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_WIN, VK_OEM_6)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;

@@ -121,6 +121,25 @@ std::optional<DWORD> TChildProcess::WaitForExit(DWORD TimeoutMs) const
     return Code;
 }
 
+namespace {
+
+BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Child, Class, 16);
+    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> ButtonsOf(HWND Window)
+{
+    std::vector<HWND> Buttons;
+    EnumChildWindows(Window, &CollectButton, reinterpret_cast<LPARAM>(&Buttons));
+    return Buttons;
+}
+
 HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId)
 {
     HWND Window = nullptr;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Core.Handles.h"
 
@@ -52,6 +53,9 @@ private:
     TKernelHandle FProcess;
     DWORD FId = 0;
 };
+
+// The BUTTON controls (check boxes) among a window's descendants, in creation order.
+std::vector<HWND> ButtonsOf(HWND Window);
 
 // The first visible-or-not top-level window of a class that belongs to the given process.
 HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
