@@ -147,12 +147,30 @@ void TControl::SetClientSize(int ClientWidth, int ClientHeight) { SetBounds(Left
 
 void TControl::EnableAlign()
 {
-    if (FAlignDisabled > 0 && --FAlignDisabled == 0) Realign();
+    if (FAlignDisabled > 0 && --FAlignDisabled == 0) RealignTree();
+}
+
+bool TControl::AlignHeld() const noexcept
+{
+    for (const TControl* Control = this; Control; Control = Control->FParent)
+        if (Control->FAlignDisabled > 0) return true;
+    return false;
+}
+
+// Children first, since a container sizes itself to them; the changes they report back are taken
+// in by this control's one realignment at the end.
+void TControl::RealignTree()
+{
+    if (AlignHeld()) return;
+    FAligning = true;
+    for (TControl* Child : FControls) Child->RealignTree();
+    FAligning = false;
+    Realign();
 }
 
 void TControl::Realign()
 {
-    if (FAlignDisabled > 0 || FAligning) return;
+    if (FAligning || AlignHeld()) return;
     FAligning = true;
     RECT Area = ClientRect();
     Area.left += FPadding.Left;
@@ -169,7 +187,11 @@ void TControl::AlignControls(RECT Area)
     for (TControl* Child : FControls) {
         if (!Child->FVisible || Child->FAlign != alTop) continue;
         const TSpacing& M = Child->FMargins;
-        Child->SetBounds(Area.left + M.Left, Area.top + M.Top, Area.right - Area.left - M.Left - M.Right, Child->Height());
+        int Width = Area.right - Area.left - M.Left - M.Right, Height = Child->Height();
+        // A control that sizes itself to its content would answer the full width with its own at
+        // once; asking first moves its window once instead of twice.
+        if (Child->FAutoSize && Child->FControls.empty()) Child->CanAutoSize(Width, Height);
+        Child->SetBounds(Area.left + M.Left, Area.top + M.Top, Width, Height);
         Area.top += M.Top + Child->Height() + M.Bottom;
     }
     for (TControl* Child : FControls) {
@@ -197,7 +219,9 @@ bool TControl::CanAutoSize(int& NewWidth, int& NewHeight)
 
 void TControl::AdjustSize()
 {
-    if (!FAutoSize || FAligning) return;
+    // While alignment is held here or above, the children are not in their places yet; the size
+    // follows when it is released.
+    if (!FAutoSize || FAligning || AlignHeld()) return;
     const RECT Client = ClientRect();
     int NewWidth = Client.right - Client.left;
     int NewHeight = Client.bottom - Client.top;

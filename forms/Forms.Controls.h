@@ -64,6 +64,8 @@ public:
 
     // Lays out the aligned children, then sizes this control to them when it sizes itself.
     void Realign();
+    // Holds the layout of this control and everything in it; the last release lays the whole
+    // tree out once.
     void DisableAlign() noexcept { ++FAlignDisabled; }
     void EnableAlign();
     // Asks for this control's own size again (its text or font changed).
@@ -111,6 +113,8 @@ public:
 
 private:
     void ParentChanged();
+    bool AlignHeld() const noexcept;
+    void RealignTree();
 
     TControl* FParent;
     std::vector<TControl*> FControls;

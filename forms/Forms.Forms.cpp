@@ -21,6 +21,9 @@ TForm::TForm(const std::wstring& ClassName, int ClientWidth, int ClientHeight, D
     // Tab and arrow keys move between the controls, as in a dialog.
     CreateControl({.ClassName = ClassName, .Caption = L"", .Style = Style, .ExStyle = ExStyle | WS_EX_CONTROLPARENT});
     SetClientSize(ClientWidth, ClientHeight);
+    // Laid out once, when construction is complete: until then each control that is placed,
+    // sized or captioned would resize the window again.
+    DisableAlign();
 }
 
 TForm::~TForm() { DestroyHandle(); }
@@ -33,6 +36,7 @@ void TForm::AfterConstruction()
         FPixelsPerInch = Screen;
     }
     DoCreate();
+    EnableAlign();
 }
 
 void TForm::DoCreate()

@@ -258,7 +258,9 @@ LRESULT TTrayNotifyWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexc
     }
     case WM_SIZE: {
         const LRESULT Result = TCompatibleForm::WndProc(Msg, wParam, lParam);
-        Reposition();
+        // A hidden window is placed when it is shown; asking the shell where the icon is on each
+        // change of size while it is hidden only costs time.
+        if (IsWindowVisible(Handle())) Reposition();
         return Result;
     }
     case WM_DISPLAYCHANGE: {
