@@ -25,6 +25,7 @@ namespace {
 
 constexpr UINT TrayCallback = WM_USER + 1; // the program's tray callback message
 constexpr double ReopenGuardMs = 250;
+constexpr double SettleMs = 250;
 
 LARGE_INTEGER Frequency;
 
@@ -202,7 +203,11 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
     bool UIEffectsOn = Checked(Boxes[3]);
 
     std::vector<double> Flyout, Picture;
+    // Each timed click leaves the program time to finish the previous one (after its icon changed
+    // it renews the hint and lays out the flyout); otherwise that work is timed too. Wine's
+    // WaitForInputIdle answers at once after start-up, so it cannot tell.
     for (int I = 0; I < 21; ++I) {
+        IdleFor(SettleMs);
         const double Clicked = NowMs();
         ClickIcon();
         if (!PumpUntil([&] { return IsWindowVisible(Form) != FALSE; })) break;
