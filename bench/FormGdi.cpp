@@ -1,7 +1,12 @@
 // The live GDI objects of the main form, counted inside its process (Wine's GetGuiResources
-// always answers 0): after start-up, and again after TOGGLES switch toggles with their icon
-// rebuilds and as many changes of the icon style.
-//   form_gdi.exe [TOGGLES]   prints "gdi_objects_start N", "gdi_objects_after N"
+// always answers 0): after start-up, after the first click on a check box, and again after
+// TOGGLES switch toggles with their icon rebuilds and as many changes of the icon style.
+//   form_gdi.exe [TOGGLES]   prints "gdi_objects_start N", "gdi_objects_first_click N",
+//                            "gdi_objects_after N"
+// The first click on any check box, also one whose switch changes no picture, makes Wine create
+// twelve objects that it keeps for the process: five brushes in system colours and the bitmaps of
+// a small and a large icon (rebuilding the pictures alone adds none). From then on the count
+// must not move.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,10 +24,16 @@ int wmain(int Count, wchar_t** Arguments)
         PumpMessages();
         std::printf("gdi_objects_start %d\n", CountGdiObjects());
         TMenuItem* Styles[] = {&Form->TrayMenuIconStyleOld, &Form->TrayMenuIconStyleWin8, &Form->TrayMenuIconStyleWin10};
-        for (int I = 0; I < Toggles; ++I) {
+        auto Toggle = [&](int I) {
             // The system's broadcast of the change reaches this thread's own window at once.
             SendMessageW(Form->CheckBoxBackground.Handle(), BM_CLICK, 0, 0);
             Styles[I % 3]->Click();
+        };
+        Toggle(0);
+        PumpMessages();
+        std::printf("gdi_objects_first_click %d\n", CountGdiObjects());
+        for (int I = 1; I < Toggles; ++I) {
+            Toggle(I);
             if (I % 100 == 0) PumpMessages();
         }
         PumpMessages();

@@ -19,10 +19,7 @@ programs = {
 floor = {"Solvane64": "BareTray64", "Solvane32": "BareTray32", "BareTray64": "BareTray64", "BareTray32": "BareTray32"}
 
 
-def measure(exe, mode):
-    windows_path = "Z:" + exe.replace("/", "\\")
-    args = [wine, probe, windows_path, mode] + ([str(toggles)] if mode == "full" else [])
-    out = subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout
+def parse(out):
     figures = {}
     for line in out.splitlines():
         name, _, value = line.partition(" ")
@@ -31,6 +28,18 @@ def measure(exe, mode):
         except ValueError:
             figures[name] = value
     return figures
+
+
+def measure(exe, mode):
+    windows_path = "Z:" + exe.replace("/", "\\")
+    args = [wine, probe, windows_path, mode] + ([str(toggles)] if mode == "full" else [])
+    return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout)
+
+
+def count_gdi(arch, loader):
+    """The main form's live GDI objects, counted in its own process by form_gdi.exe."""
+    args = [loader, os.path.join(build, arch, "form_gdi.exe"), str(toggles)]
+    return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout)
 
 
 samples = {name: [] for name in programs}
@@ -44,6 +53,11 @@ full = {}
 for name in programs:
     print(f"long run of {name} ({toggles} toggles, 2 x 30 s idle) ...", file=sys.stderr)
     full[name] = measure(programs[name], "full")
+
+gdi = {}
+for name, arch, loader in [("Solvane64", "x64", wine), ("Solvane32", "x86", "wine")]:
+    print(f"GDI objects of {name}'s form ({toggles} toggles) ...", file=sys.stderr)
+    gdi[name] = count_gdi(arch, loader)
 
 rows = []
 
@@ -78,6 +92,11 @@ for name in programs:
                              ("wake-ups over 30 s, border on", "wakeups_30s_border_on", "")]:
         if key in f:
             row(label, name, [f[key]], unit, ratio=False)
+    for label, key in [("live GDI objects after start-up", "gdi_objects_start"),
+                       ("live GDI objects after first click", "gdi_objects_first_click"),
+                       ("live GDI objects after toggles", "gdi_objects_after")]:
+        if key in gdi.get(name, {}):
+            row(label, name, [gdi[name][key]], "", ratio=False)
     rows.append(("executable size", name, f"{os.path.getsize(programs[name]) / 1024:.0f}", "", "", "KiB", ""))
 
 header = ("figure", "program", "median", "min", "max", "unit", "vs bare")
