@@ -1,19 +1,41 @@
 // The live GDI objects of the main form, counted inside its process (Wine's GetGuiResources
 // always answers 0): after start-up, after the first click on a check box, and again after
-// TOGGLES switch toggles with their icon rebuilds and as many changes of the icon style.
+// TOGGLES switch toggles with their icon rebuilds and as many changes of the icon style; with
+// the bytes in use in the process's heaps at the first and the last of these moments, which
+// tell a leak from the allocator's and the system's own growth seen from outside.
 //   form_gdi.exe [TOGGLES]   prints "gdi_objects_start N", "gdi_objects_first_click N",
-//                            "gdi_objects_after N"
+//                            "gdi_objects_after N", "heap_kb_first_click N", "heap_kb_after N"
 // The first click on any check box, also one whose switch changes no picture, makes Wine create
 // twelve objects that it keeps for the process: five brushes in system colours and the bitmaps of
 // a small and a large icon (rebuilding the pictures alone adds none). From then on the count
 // must not move.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
 #include "MainUnit.h"
 #include "TestSupport.h"
+
+namespace {
+
+double HeapKilobytesInUse()
+{
+    HANDLE Heaps[64];
+    const DWORD Count = std::min<DWORD>(GetProcessHeaps(64, Heaps), 64);
+    double Bytes = 0;
+    for (DWORD I = 0; I < Count; ++I) {
+        if (!HeapLock(Heaps[I])) continue;
+        PROCESS_HEAP_ENTRY Entry{};
+        while (HeapWalk(Heaps[I], &Entry))
+            if (Entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) Bytes += Entry.cbData;
+        HeapUnlock(Heaps[I]);
+    }
+    return Bytes / 1024;
+}
+
+} // namespace
 
 int wmain(int Count, wchar_t** Arguments)
 {
@@ -31,12 +53,13 @@ int wmain(int Count, wchar_t** Arguments)
         };
         Toggle(0);
         PumpMessages();
-        std::printf("gdi_objects_first_click %d\n", CountGdiObjects());
+        std::printf("gdi_objects_first_click %d\nheap_kb_first_click %.1f\n", CountGdiObjects(), HeapKilobytesInUse());
         for (int I = 1; I < Toggles; ++I) {
             Toggle(I);
             if (I % 100 == 0) PumpMessages();
         }
         PumpMessages();
+        std::printf("heap_kb_after %.1f\n", HeapKilobytesInUse());
         std::printf("gdi_objects_after %d\ngdi_toggles %d\n", CountGdiObjects(), Toggles);
     }
     return 0;

@@ -110,6 +110,40 @@ TEST_F(FlyoutControls, ACheckBoxSizesItselfToCaptionPaddingAndCheckMarkKeepingIt
         << "a new caption sizes it again";
 }
 
+// A form holds its layout while it is built; the last release lays out every control in it, also
+// inside a container whose own bounds did not change.
+TEST_F(FlyoutControls, HeldAlignmentLeavesTheTreeAloneUntilTheLastReleaseLaysItAllOut)
+{
+    Core::UI::Controls::TPanel Panel(Host.get());
+    Panel.SetAlign(alTop);
+    Panel.SetHeight(120);
+    TCheckBox First(&Panel), Second(&Panel);
+    for (TCheckBox* Box : {&First, &Second}) {
+        Box->SetAlign(alTop);
+        Box->SetCaption(L"Box");
+        Box->SetAutoSize(true);
+    }
+    ASSERT_EQ(Second.Top(), First.Height());
+    const RECT Placed = Second.BoundsRect();
+
+    Host->DisableAlign();
+    Host->DisableAlign();
+    First.SetMargins({5, 7, 0, 3});
+    Second.SetCaption(L"A much longer caption");
+    EXPECT_EQ(Second.BoundsRect(), Placed) << "nothing moves or sizes while the form holds its layout";
+    EXPECT_EQ(First.Left(), 0);
+    Host->EnableAlign();
+    EXPECT_EQ(Second.BoundsRect(), Placed) << "one of two holds released";
+    Host->EnableAlign();
+
+    EXPECT_EQ(First.Left(), 5);
+    EXPECT_EQ(First.Top(), 7);
+    EXPECT_EQ(Second.Top(), 7 + First.Height() + 3);
+    ASSERT_TRUE(Second.PreferredSize());
+    EXPECT_EQ(Second.Width(), Second.PreferredSize()->cx) << "sized to its new caption";
+    EXPECT_EQ(Panel.BoundsRect(), (RECT{0, 0, 300, 120}));
+}
+
 TEST_F(FlyoutControls, ACheckBoxIsAtLeastAsTallAsTheCheckMark)
 {
     TCheckBox Box(Host.get());
