@@ -1,8 +1,13 @@
 // The floor for the benchmark: what any resident tray program needs at the least. One hidden
 // top-level window, one notification-area icon (added, then switched to version 4), a message
-// loop, nothing else. Built with the program's own toolchain and flags.
+// loop, nothing else. Built with the program's own toolchain and flags. Built once more with
+// BARE_COMMON_CONTROLS, it also takes the program's manifest and starts the common controls 6
+// that the manifest asks for: what the system's controls cost any program that uses them.
 #include <windows.h>
 #include <shellapi.h>
+#ifdef BARE_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -21,6 +26,10 @@ LRESULT CALLBACK WindowProc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int)
 {
+#ifdef BARE_COMMON_CONTROLS
+    const INITCOMMONCONTROLSEX Controls{sizeof(Controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&Controls);
+#endif
     WNDCLASSW Class{};
     Class.lpfnWndProc = &WindowProc;
     Class.hInstance = Instance;

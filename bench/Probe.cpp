@@ -1,7 +1,8 @@
 // Measures one run of a tray program under Wine and prints "name value" lines:
 //   probe.exe EXE startup            start-up times and memory after start-up
-//   probe.exe EXE full TOGGLES       also click latencies, memory after TOGGLES user-like
-//                                    toggles, idle CPU time and wake-ups (Solvane only)
+//   probe.exe EXE full TOGGLES       also click latencies, memory after the first 1000 and after
+//                                    all TOGGLES user-like toggles, idle CPU time and wake-ups
+//                                    (Solvane only)
 // The probe stands in for the shell: its own top-most "Shell_TrayWnd" receives what the program
 // sends to the notification area (Wine hands every Shell_NotifyIconW record to that window as
 // WM_COPYDATA), so the moment the icon exists and each time its picture changes are seen
@@ -26,6 +27,7 @@ namespace {
 constexpr UINT TrayCallback = WM_USER + 1; // the program's tray callback message
 constexpr double ReopenGuardMs = 250;
 constexpr double SettleMs = 250;
+constexpr int WarmToggles = 1000;
 
 LARGE_INTEGER Frequency;
 
@@ -262,6 +264,12 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
             ClickIcon();
             Await([&] { return !IsWindowVisible(Form); });
             IdleFor(ReopenGuardMs);
+        }
+        // The first thousand also warm up what grows once (code paths first taken, caches):
+        // memory from here to the end tells whether it goes on growing.
+        if (I + 1 == WarmToggles && Toggles > WarmToggles) {
+            IdleFor(1000);
+            PrintMemory(LinuxPid, "warm");
         }
     }
     Print("toggles", Toggles);

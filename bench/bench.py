@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the probe under Wine against Solvane64.exe, Solvane32.exe and the bare tray programs,
 alternating, several runs each, and prints one table: median, minimum, maximum and the ratio
-to the bare program of the same build. Usage: bench.py BUILD_DIR RUNS TOGGLES"""
+to the bare program of the same build. The bare program with the common controls 6 shows what
+those cost under Wine by themselves; it is started, not driven. Usage: bench.py BUILD_DIR RUNS
+TOGGLES"""
 import os
 import statistics
 import subprocess
@@ -12,11 +14,14 @@ wine = "/usr/lib/wine/wine64"
 probe = os.path.join(build, "x64", "probe.exe")
 programs = {
     "BareTray64": os.path.join(build, "x64", "BareTray64.exe"),
+    "BareControls64": os.path.join(build, "x64", "BareControls64.exe"),
     "Solvane64": os.path.join(build, "x64", "Solvane64.exe"),
     "BareTray32": os.path.join(build, "x86", "BareTray32.exe"),
+    "BareControls32": os.path.join(build, "x86", "BareControls32.exe"),
     "Solvane32": os.path.join(build, "x86", "Solvane32.exe"),
 }
-floor = {"Solvane64": "BareTray64", "Solvane32": "BareTray32", "BareTray64": "BareTray64", "BareTray32": "BareTray32"}
+floor = {name: "BareTray" + name[-2:] for name in programs}
+driven = [name for name in programs if not name.startswith("BareControls")]
 
 
 def parse(out):
@@ -50,7 +55,7 @@ for run in range(runs):
         samples[name].append(measure(programs[name], "startup"))
         print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
 full = {}
-for name in programs:
+for name in driven:
     print(f"long run of {name} ({toggles} toggles, 2 x 30 s idle) ...", file=sys.stderr)
     full[name] = measure(programs[name], "full")
 
@@ -80,8 +85,10 @@ for name in programs:
     for label, key in label_key.items():
         unit = "ms" if key.endswith("_ms") else "kB"
         row(label, name, [s.get(key) for s in samples[name]], unit)
-    f = full[name]
-    for label, key, unit in [("private memory after toggles", "private_kb_after", "kB"),
+    f = full.get(name, {})
+    for label, key, unit in [("private memory after 1000 toggles", "private_kb_warm", "kB"),
+                             ("resident set after 1000 toggles", "resident_kb_warm", "kB"),
+                             ("private memory after toggles", "private_kb_after", "kB"),
                              ("resident set after toggles", "resident_kb_after", "kB"),
                              ("toggles driven", "toggles", ""),
                              ("time for the toggles", "toggle_seconds", "s"),
