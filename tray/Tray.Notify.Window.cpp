@@ -134,7 +134,14 @@ void TTrayNotifyWindow::UpdateWindowStyle()
     Reposition();
 }
 
+// A hidden window is placed when it is shown: asking the shell where the icon is while nobody
+// sees the window only costs time (several round trips to the shell at each start-up step).
 void TTrayNotifyWindow::Reposition()
+{
+    if (IsWindowVisible(Handle())) PlaceAtIcon();
+}
+
+void TTrayNotifyWindow::PlaceAtIcon()
 {
     if (!FTrayIcon) return;
     RECT Anchor = FTrayIcon->GetIconRect();
@@ -193,7 +200,7 @@ void TTrayNotifyWindow::KeyPress(wchar_t& Key)
 void TTrayNotifyWindow::ShowWindowChanged(bool Shown)
 {
     if (Shown) {
-        Reposition();
+        PlaceAtIcon();
         Realign();
         SetActiveWindow(Handle());
         SetForegroundWindow(Handle());
@@ -258,9 +265,7 @@ LRESULT TTrayNotifyWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexc
     }
     case WM_SIZE: {
         const LRESULT Result = TCompatibleForm::WndProc(Msg, wParam, lParam);
-        // A hidden window is placed when it is shown; asking the shell where the icon is on each
-        // change of size while it is hidden only costs time.
-        if (IsWindowVisible(Handle())) Reposition();
+        Reposition();
         return Result;
     }
     case WM_DISPLAYCHANGE: {

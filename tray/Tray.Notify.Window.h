@@ -38,6 +38,7 @@ public:
     int PixelToDpi(int Pixel) const noexcept { return MulDiv(Pixel, PixelsPerInch(), 96); }
 
     void AfterConstruction() override;
+    // Keeps the shown window at the tray icon; a hidden one is placed when it is shown.
     void Reposition();
     // Rebuilds every picture that depends on the resolution.
     virtual void UpdateIcons() = 0;
@@ -52,6 +53,7 @@ protected:
 private:
     void TrayIconClick(TObject* Sender);
     void UpdateWindowStyle();
+    void PlaceAtIcon();
     void PlaceAt(const RECT& Anchor, bool UseMargins);
     void ShowWindowChanged(bool Shown);
     void DpiChanged(int NewPixelsPerInch, const RECT& Suggested);
