@@ -66,20 +66,15 @@ LRESULT CALLBACK ShellProc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(Window, Msg, wParam, lParam);
 }
 
-void Pump()
-{
-    MSG Msg;
-    while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Msg);
-}
-
-// Pumps this thread's messages until Condition holds or TimeoutMs passed.
+// Pumps this thread's messages until Condition holds or TimeoutMs passed. It spins instead of
+// sleeping, so that a timed wait ends within microseconds of the change.
 template <class TCondition>
 bool PumpUntil(TCondition Condition, double TimeoutMs = 30000)
 {
     const double End = NowMs() + TimeoutMs;
     while (!Condition()) {
         if (NowMs() > End) return false;
-        Pump();
+        PumpMessages();
     }
     return true;
 }
@@ -175,8 +170,9 @@ double CpuMs(const std::wstring& LinuxPid)
     return Fields.size() > 12 ? (Fields[11] + Fields[12]) * 10.0 : -1;
 }
 
-// Waits the time out while answering the program's messages.
-void IdleFor(double Ms) { PumpUntil([] { return false; }, Ms); }
+// Waits the time out while answering the program's messages, asleep between them: the program's
+// idle figures are taken meanwhile, on a machine that may have two cores only.
+void IdleFor(double Ms) { WaitUntil([] { return false; }, static_cast<DWORD>(Ms)); }
 
 bool Checked(HWND Box) { return SendMessageW(Box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
-#include <utility>
-
 #include <algorithm>
+#include <utility>
 
 #include "Autorun.Manager.h"
 #include "Core.Language.h"
