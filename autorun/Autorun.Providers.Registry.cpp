@@ -57,21 +57,20 @@ bool RunValueStartsProgram(const std::wstring& Data, const std::wstring& FileNam
 }
 
 // Written quoted: an unquoted path with spaces would let Windows start another program placed
-// at a shorter path.
-bool TRegistryProvider::Autorun(const TAutorunOptions& Options)
+// at a shorter path. A refused write is a failure even when an older value stays behind.
+bool TRegistryProvider::WriteValue(const TAutorunOptions& Options)
 {
-    if (!HasNames(Options)) return false;
     const TRegKey Key = OpenFull(Options.AllUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, true);
     if (!Key) return false;
     const std::wstring Data = L"\"" + ExpandUNCFileName(Options.FileName) + L"\"";
-    RegSetValueExW(Key.Get(), Options.Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Data.c_str()),
-                   static_cast<DWORD>((Data.size() + 1) * sizeof(wchar_t)));
-    return ValueExists(Key, Options.Name);
+    const LSTATUS Written = RunValueWriteCall(Key.Get(), Options.Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Data.c_str()),
+                                              static_cast<DWORD>((Data.size() + 1) * sizeof(wchar_t)));
+    return Written == ERROR_SUCCESS && ValueExists(Key, Options.Name);
 }
 
-bool TRegistryProvider::DeleteAutorun(const TAutorunOptions& Options)
+// Both roots are cleared; the removal succeeds only when every value that was there is gone.
+bool TRegistryProvider::DeleteValues(const TAutorunOptions& Options)
 {
-    if (!HasNames(Options)) return false;
     bool Result = false;
     if (const TRegKey User = OpenFull(HKEY_CURRENT_USER, false)) {
         Result = !ValueExists(User, Options.Name) || RegDeleteValueW(User.Get(), Options.Name.c_str()) == ERROR_SUCCESS;
@@ -81,14 +80,13 @@ bool TRegistryProvider::DeleteAutorun(const TAutorunOptions& Options)
     if (MachineHasIt) {
         // Without administrative rights this fails, which sends the manager to the elevated copy.
         const TRegKey Machine = OpenFull(HKEY_LOCAL_MACHINE, false);
-        Result = Machine && RegDeleteValueW(Machine.Get(), Options.Name.c_str()) == ERROR_SUCCESS;
+        Result = Machine && RegDeleteValueW(Machine.Get(), Options.Name.c_str()) == ERROR_SUCCESS && Result;
     }
     return Result;
 }
 
-bool TRegistryProvider::IsAutorun(const TAutorunOptions& Options)
+bool TRegistryProvider::FindValue(const TAutorunOptions& Options)
 {
-    if (!HasNames(Options)) return false;
     for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         const TRegKey Key = OpenRead(Root);
         if (!Key || !ValueExists(Key, Options.Name)) continue;
@@ -97,4 +95,19 @@ bool TRegistryProvider::IsAutorun(const TAutorunOptions& Options)
         if (RunValueStartsProgram(*Data, Options.FileName)) return true;
     }
     return false;
+}
+
+bool TRegistryProvider::Autorun(const TAutorunOptions& Options)
+{
+    return HasNames(Options) && FalseOnFailure([&] { return WriteValue(Options); });
+}
+
+bool TRegistryProvider::DeleteAutorun(const TAutorunOptions& Options)
+{
+    return HasNames(Options) && FalseOnFailure([&] { return DeleteValues(Options); });
+}
+
+bool TRegistryProvider::IsAutorun(const TAutorunOptions& Options)
+{
+    return HasNames(Options) && FalseOnFailure([&] { return FindValue(Options); });
 }

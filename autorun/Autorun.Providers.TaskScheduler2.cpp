@@ -155,15 +155,11 @@ TComPtr<IRegisteredTaskCollection> VisibleTasks(ITaskFolder* Root)
     return Tasks;
 }
 
-// The boundary of each operation: a failing call of the scheduler makes it False.
-template <class TOperation>
-bool FalseOnSchedulerError(TOperation Operation)
+// The program's tasks carry its name; an empty name is in every task's name and so matches none,
+// or removal would take every other program's logon tasks with it.
+bool NameMatches(const std::wstring& TaskName, const std::wstring& Name)
 {
-    try {
-        return Operation();
-    } catch (const TaskSchd::ETaskSchedulerError&) {
-        return false;
-    }
+    return !Name.empty() && TaskName.find(Name) != std::wstring::npos;
 }
 
 LONG CountOf(IRegisteredTaskCollection* Tasks)
@@ -270,7 +266,7 @@ bool TTaskScheduler2Provider::FindTask(const TAutorunOptions& Options)
     const LONG Count = CountOf(Tasks.Get());
     for (LONG Index = 1; Index <= Count; ++Index) {
         try {
-            if (NameOf(ItemOf(Tasks.Get(), Index).Get()).find(Options.Name) == std::wstring::npos) continue;
+            if (!NameMatches(NameOf(ItemOf(Tasks.Get(), Index).Get()), Options.Name)) continue;
             if (IsOwnTask(ItemOf(Tasks.Get(), Index).Get(), Options, false)) return true;
         } catch (const TaskSchd::ETaskSchedulerError&) {
             // An item that cannot be examined is passed over.
@@ -280,6 +276,7 @@ bool TTaskScheduler2Provider::FindTask(const TAutorunOptions& Options)
 }
 
 // Every task of the name with a logon trigger for this user or anyone goes, wherever it points.
+// One task that stays makes the whole removal fail, so that the manager repeats it elevated.
 bool TTaskScheduler2Provider::DeleteTasks(const TAutorunOptions& Options)
 {
     const TConnection Connection = Connect();
@@ -291,7 +288,7 @@ bool TTaskScheduler2Provider::DeleteTasks(const TAutorunOptions& Options)
         std::wstring Name;
         try {
             Name = NameOf(ItemOf(Tasks.Get(), Index).Get());
-            if (Name.find(Options.Name) == std::wstring::npos || !IsOwnTask(ItemOf(Tasks.Get(), Index).Get(), Options, true)) continue;
+            if (!NameMatches(Name, Options.Name) || !IsOwnTask(ItemOf(Tasks.Get(), Index).Get(), Options, true)) continue;
         } catch (const TaskSchd::ETaskSchedulerError&) {
             continue;
         }
@@ -301,7 +298,7 @@ bool TTaskScheduler2Provider::DeleteTasks(const TAutorunOptions& Options)
             // A lookup that fails means the task is gone.
             TComPtr<IRegisteredTask> Left;
             if (FAILED(Root->GetTask(TaskName.Get(), Left.Receive()))) Left.Reset();
-            Result = !IsOwnTask(Left.Get(), Options, true);
+            Result = !IsOwnTask(Left.Get(), Options, true) && Result;
         } catch (const TaskSchd::ETaskSchedulerError&) {
             Result = false;
         }
@@ -311,20 +308,20 @@ bool TTaskScheduler2Provider::DeleteTasks(const TAutorunOptions& Options)
 
 bool TTaskScheduler2Provider::Autorun(const TAutorunOptions& Options)
 {
-    return HasNames(Options) && FalseOnSchedulerError([&] { return RegisterTask(Options); });
+    return HasNames(Options) && FalseOnFailure([&] { return RegisterTask(Options); });
 }
 
 bool TTaskScheduler2Provider::DeleteAutorun(const TAutorunOptions& Options)
 {
-    return FalseOnSchedulerError([&] { return DeleteTasks(Options); });
+    return FalseOnFailure([&] { return DeleteTasks(Options); });
 }
 
 bool TTaskScheduler2Provider::IsAutorun(const TAutorunOptions& Options)
 {
-    return HasNames(Options) && FalseOnSchedulerError([&] { return FindTask(Options); });
+    return HasNames(Options) && FalseOnFailure([&] { return FindTask(Options); });
 }
 
 bool TTaskScheduler2Provider::IsAvalible()
 {
-    return Versions::IsWindowsVistaOrGreater() && Helpers::IsServiceRunning(L"", L"Schedule");
+    return Versions::IsWindowsVistaOrGreater() && FalseOnFailure([] { return Helpers::IsServiceRunning(L"", L"Schedule"); });
 }

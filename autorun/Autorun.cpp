@@ -18,10 +18,13 @@ IAutorunProvider::~IAutorunProvider() = default;
 
 std::wstring ExpandUNCFileName(const std::wstring& FileName)
 {
-    wchar_t Full[MAX_PATH * 4];
-    const DWORD Length = GetFullPathNameW(FileName.c_str(), static_cast<DWORD>(std::size(Full)), Full, nullptr);
-    if (Length == 0 || Length >= std::size(Full)) return FileName;
-    const std::wstring Path(Full, Length);
+    // Long paths are allowed on today's systems: the buffer takes whatever length Windows asks for.
+    const DWORD Needed = GetFullPathNameW(FileName.c_str(), 0, nullptr, nullptr);
+    if (Needed == 0) return FileName;
+    std::wstring Path(Needed, L'\0');
+    const DWORD Length = GetFullPathNameW(FileName.c_str(), Needed, Path.data(), nullptr);
+    if (Length == 0 || Length >= Needed) return FileName;
+    Path.resize(Length);
     if (Path.size() < 3 || Path[1] != L':') return Path;
     const std::wstring Root = Path.substr(0, 3);
     if (GetDriveTypeW(Root.c_str()) != DRIVE_REMOTE) return Path;

@@ -56,3 +56,15 @@ std::wstring ExpandUNCFileName(const std::wstring& FileName);
 bool SameIgnoringAsciiCase(const std::wstring& A, const std::wstring& B);
 // Without a name and a file there is no entry to write or find.
 bool HasNames(const TAutorunOptions& Options);
+
+// The boundary of a provider's operation: whatever fails on the way, a refused system call or
+// memory, comes out as False.
+template <class TOperation>
+bool FalseOnFailure(TOperation Operation) noexcept
+{
+    try {
+        return Operation();
+    } catch (...) {
+        return false;
+    }
+}

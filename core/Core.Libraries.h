@@ -8,6 +8,9 @@
 
 using TLibrary = TUniqueHandle<TCloseTraits<HMODULE, &FreeLibrary>>;
 
+// How a DLL is loaded; tests replace it to play a system that refuses the search flags.
+inline decltype(&LoadLibraryExW) LoadLibraryExCall = &LoadLibraryExW;
+
 TLibrary LoadSystemLibrary(const wchar_t* Name) noexcept;
 
 // The export as a typed function pointer, or null when the module or the export is missing.

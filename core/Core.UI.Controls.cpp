@@ -171,7 +171,7 @@ void TStaticText::Paint(HDC DC)
     if (FFocused && !FHideFocus) DrawFocusRect(DC, &Rect);
 }
 
-LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
     case WM_SETCURSOR:

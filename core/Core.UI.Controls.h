@@ -86,7 +86,7 @@ protected:
     void FontChanged() override;
     void MouseEnter() override;
     void MouseLeave() override;
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool PaintsItself() const noexcept override { return true; }

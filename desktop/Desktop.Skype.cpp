@@ -1,6 +1,7 @@
 #include "Desktop.Skype.h"
 
 #include "Core.Libraries.h"
+#include "Forms.Application.h"
 #include "Versions.Helpers.h"
 
 namespace {
@@ -65,9 +66,15 @@ void TSkypeBorder::SetSharing(bool Value)
 }
 
 // The frame's window is known by its class and its empty (not missing) title alone.
-void CALLBACK TSkypeBorder::TimerProc(HWND, UINT, UINT_PTR, DWORD)
+// A thread timer's procedure is called by DispatchMessage, outside every window procedure: errors
+// of the subscribers stop here.
+void CALLBACK TSkypeBorder::TimerProc(HWND, UINT, UINT_PTR, DWORD) noexcept
 {
     HWND Frame = FindWindowW(L"TSimpleSelection", L"");
     if (Frame && IsWindowVisible(Frame)) ShowWindow(Frame, SW_HIDE);
-    SetSharing(Frame != nullptr);
+    try {
+        SetSharing(Frame != nullptr);
+    } catch (...) {
+        TApplication::HandleException();
+    }
 }

@@ -40,7 +40,7 @@ public:
     static void SetOnEnabledChange(TSkypeStateEvent Value);
     static void SetOnSharingChange(TSkypeStateEvent Value);
 
-    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) noexcept;
 
 private:
     static void SetSharing(bool Value);

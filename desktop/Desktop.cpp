@@ -79,7 +79,7 @@ void TSolvane::SetOnUIEffects(TSwitchChangeEvent Value) { Subscribe(FUIEffects, 
 
 void TSolvane::SetOnListboxSmoothScrolling(TSwitchChangeEvent Value) { Subscribe(FListboxSmoothScrolling, std::move(Value)); }
 
-LRESULT TSolvane::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TSolvane::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg != WM_SETTINGCHANGE) return DefWindowProcW(Wnd, Msg, wParam, lParam);
 

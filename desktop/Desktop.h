@@ -59,7 +59,7 @@ private:
     static void Refresh(TSwitch& Switch) noexcept;
     static void Notify(const TSwitch& Switch) noexcept;
     static void Subscribe(TSwitch& Switch, TSwitchChangeEvent Value);
-    static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+    static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
     static std::unique_ptr<TUtilityWindow> FWindow;
     static TSwitch FDisableOverlappedContent;

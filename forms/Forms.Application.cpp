@@ -15,6 +15,9 @@ struct TApplicationState {
     bool ShowMainForm = true;
     bool MainFormOnTaskBar = false;
     std::vector<std::unique_ptr<TForm>> Forms;
+    bool Reporting = false;
+    std::wstring LastReport;
+    DWORD LastReportClosed = 0;
 };
 
 TApplicationState& State()
@@ -88,8 +91,41 @@ void TApplication::Terminate() noexcept { PostQuitMessage(0); }
 void TApplication::ShowException(const std::exception& Error) noexcept
 {
     try {
-        MessageBoxW(nullptr, Widen(Error.what()).c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);
+        ApplicationMessageBoxCall(nullptr, Widen(Error.what()).c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);
     } catch (...) {
-        MessageBoxW(nullptr, L"Out of memory", nullptr, MB_OK | MB_ICONSTOP);
+        ApplicationMessageBoxCall(nullptr, L"Out of memory", nullptr, MB_OK | MB_ICONSTOP);
+    }
+}
+
+namespace {
+
+std::wstring CurrentErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception& Error) {
+        return Widen(Error.what());
+    } catch (...) {
+        return L"Unknown error";
+    }
+}
+
+} // namespace
+
+void TApplication::HandleException() noexcept
+{
+    TApplicationState& S = State();
+    // The box runs a message loop of its own, where the next failing message would land.
+    if (S.Reporting) return;
+    try {
+        const std::wstring Text = CurrentErrorText();
+        if (Text == S.LastReport && GetTickCount() - S.LastReportClosed < RepeatQuietMs) return;
+        S.Reporting = true;
+        ApplicationMessageBoxCall(nullptr, Text.c_str(), S.Title.c_str(), MB_OK | MB_ICONSTOP);
+        S.Reporting = false;
+        S.LastReport = Text;
+        S.LastReportClosed = GetTickCount();
+    } catch (...) {
+        S.Reporting = false;
     }
 }

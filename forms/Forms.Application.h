@@ -1,10 +1,16 @@
 #pragma once
 // The application object: OLE for the user-interface thread, the main form and the message loop.
+#include <windows.h>
+
 #include <exception>
 #include <memory>
 #include <string>
 
 class TForm;
+
+// Every report of an error goes through this call (default: MessageBoxW), so tests can read them.
+using TApplicationMessageBox = int(WINAPI*)(HWND Owner, LPCWSTR Text, LPCWSTR Caption, UINT Type);
+inline TApplicationMessageBox ApplicationMessageBoxCall = &MessageBoxW;
 
 class TApplication {
 public:
@@ -39,6 +45,12 @@ public:
 
     // The report of an error that nothing else caught: a message box titled with the application title.
     static void ShowException(const std::exception& Error) noexcept;
+    // Called inside a catch block where a message from Windows entered the program: reports the
+    // error being handled and lets the program go on. A storm of failing messages gives one
+    // report: none while a report is open, and the same text not again within RepeatQuietMs of
+    // the last one's closing.
+    static void HandleException() noexcept;
+    static constexpr DWORD RepeatQuietMs = 10000;
 
 private:
     static void AdoptForm(std::unique_ptr<TForm> Form);

@@ -18,15 +18,14 @@ TControl::~TControl()
     if (FParent) std::erase(FParent->FControls, this);
 }
 
-bool TControl::CreateControl(TCreateParams Params)
+void TControl::CreateControl(TCreateParams Params)
 {
     Params.Parent = FParent ? FParent->Handle() : nullptr;
     if (FParent) Params.Style |= WS_CHILD;
     if (FVisible && FParent) Params.Style |= WS_VISIBLE;
-    if (!CreateHandle(Params)) return false;
+    CreateHandle(Params);
     MoveWindow(Handle(), Left(), Top(), Width(), Height(), FALSE);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
-    return true;
 }
 
 TControl* TControl::FromHandle(HWND Wnd) noexcept
@@ -264,7 +263,7 @@ void TControl::Command(WORD) {}
 
 void TControl::Paint(HDC) {}
 
-LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (PaintsItself()) {
         switch (Msg) {

@@ -79,8 +79,9 @@ public:
 
 protected:
     explicit TControl(TControl* AParent);
-    // Creates the window as a child of the parent (or top-level without one) at the bounds.
-    bool CreateControl(TCreateParams Params);
+    // Creates the window as a child of the parent (or top-level without one) at the bounds;
+    // raises EWindowError when Windows refuses.
+    void CreateControl(TCreateParams Params);
 
     // The size this control wants, given proposals; false keeps the current size. Containers
     // want the height of their aligned children.
@@ -105,7 +106,7 @@ protected:
     // A notification this control sent to its parent (WM_COMMAND), handed back to it.
     virtual void Command(WORD Code);
 
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 public:
     // The control that owns a window of this program, or null.

@@ -106,7 +106,7 @@ bool TForm::PreviewKey(const MSG& Msg)
     return Key == 0;
 }
 
-LRESULT TForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
     case WM_CLOSE:

@@ -47,7 +47,7 @@ protected:
 
     RECT ClientRect() const override;
     void SetClientSize(int ClientWidth, int ClientHeight) override;
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     static TShiftState KeyShiftState();

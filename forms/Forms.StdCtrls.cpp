@@ -64,7 +64,7 @@ void TImage::Paint(HDC DC)
     DeleteDC(Source);
 }
 
-LRESULT TImage::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TImage::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg == WM_LBUTTONUP) {
         Click();
@@ -126,7 +126,7 @@ void TCustomStaticText::Command(WORD Code)
     if (Code == STN_CLICKED) Click();
 }
 
-LRESULT TCustomStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TCustomStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     // Characters reach the text itself, so that it can act on Space.
     if (Msg == WM_GETDLGCODE) return DLGC_WANTCHARS;

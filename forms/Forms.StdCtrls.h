@@ -45,7 +45,7 @@ public:
 protected:
     bool PaintsItself() const noexcept override { return true; }
     void Paint(HDC DC) override;
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     TGdiObject FPicture;
@@ -77,7 +77,7 @@ public:
 protected:
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
     void Command(WORD Code) override;
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool FShowAccelChar = true;

@@ -1,5 +1,7 @@
 #include "Forms.Window.h"
 
+#include "Forms.Application.h"
+
 namespace {
 
 constexpr const wchar_t* OwnerProperty = L"Solvane.TWindow";
@@ -21,6 +23,13 @@ bool RegisterWindowClass(const std::wstring& ClassName, WNDPROC Proc) noexcept
     return RegisterClassExW(&Class) != 0;
 }
 
+[[noreturn]] void RaiseWindowError(const std::wstring& ClassName, DWORD Error)
+{
+    // Class names of this program and of Windows' controls are plain ASCII.
+    const std::string Name(ClassName.begin(), ClassName.end());
+    throw EWindowError("Windows could not create a window of the class " + Name + " (error " + std::to_string(Error) + ").");
+}
+
 } // namespace
 
 TWindow::~TWindow() { DestroyHandle(); }
@@ -30,24 +39,24 @@ TWindow* TWindow::FromHandle(HWND Wnd) noexcept
     return Wnd ? static_cast<TWindow*>(GetPropW(Wnd, OwnerProperty)) : nullptr;
 }
 
-bool TWindow::CreateHandle(const TCreateParams& Params) noexcept
+void TWindow::CreateHandle(const TCreateParams& Params)
 {
-    if (FHandle) return true;
+    if (FHandle) return;
     if (Params.SystemClass) {
-        HWND Wnd = CreateWindowExW(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0,
-                                   0, Params.Parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (!Wnd) return false;
+        HWND Wnd = CreateWindowCall(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0, 0,
+                                    Params.Parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!Wnd) RaiseWindowError(Params.ClassName, GetLastError());
         FHandle = Wnd;
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetPropW(Wnd, OwnerProperty, this);
         FClassProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWndProc)));
-        return true;
+        return;
     }
-    if (!RegisterWindowClass(Params.ClassName, &StaticWndProc)) return false;
+    if (!RegisterWindowClass(Params.ClassName, &StaticWndProc)) RaiseWindowError(Params.ClassName, GetLastError());
     // StaticWndProc stores the handle in FHandle during WM_NCCREATE.
-    CreateWindowExW(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0, 0,
-                    Params.Parent, nullptr, GetModuleHandleW(nullptr), this);
-    return FHandle != nullptr;
+    CreateWindowCall(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style, 0, 0, 0, 0, Params.Parent, nullptr,
+                     GetModuleHandleW(nullptr), this);
+    if (!FHandle) RaiseWindowError(Params.ClassName, GetLastError());
 }
 
 void TWindow::DestroyHandle() noexcept
@@ -55,7 +64,7 @@ void TWindow::DestroyHandle() noexcept
     if (FHandle) DestroyWindow(FHandle);
 }
 
-LRESULT TWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     return DefaultHandler(Msg, wParam, lParam);
 }
@@ -76,7 +85,14 @@ LRESULT CALLBACK TWindow::StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARA
     auto* Self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
     if (!Self) return DefWindowProcW(Wnd, Msg, wParam, lParam);
 
-    LRESULT Result = Self->WndProc(Msg, wParam, lParam);
+    // Where every message enters the program's own code: an error stops at this message.
+    LRESULT Result = 0;
+    try {
+        Result = Self->WndProc(Msg, wParam, lParam);
+    } catch (...) {
+        // Nothing of the default handling either: for WM_CLOSE it would destroy the window.
+        TApplication::HandleException();
+    }
     if (Msg == WM_NCDESTROY) {
         RemovePropW(Wnd, OwnerProperty);
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
@@ -93,7 +109,7 @@ TUtilityWindow::TUtilityWindow(THandler Handler) : FHandler(std::move(Handler))
 // Destroyed here, while FHandler still exists, rather than in the base destructor.
 TUtilityWindow::~TUtilityWindow() { DestroyHandle(); }
 
-LRESULT TUtilityWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TUtilityWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     return FHandler ? FHandler(Handle(), Msg, wParam, lParam) : DefaultHandler(Msg, wParam, lParam);
 }

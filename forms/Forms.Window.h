@@ -4,9 +4,20 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "Forms.Classes.h"
+
+// Windows refused a window (the desktop heap is exhausted, or the session has no interactive
+// desktop). Raised at once: a control without its window would be laid out and used as if it had one.
+class EWindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How every window is created; tests replace it to play a system that refuses one.
+inline decltype(&CreateWindowExW) CreateWindowCall = &CreateWindowExW;
 
 class TWindow : public TObject {
 public:
@@ -29,11 +40,11 @@ protected:
         bool SystemClass = false;
     };
 
-    // Registers the class on first use and creates the window; false when Windows refuses.
-    bool CreateHandle(const TCreateParams& Params) noexcept;
+    // Registers the class on first use and creates the window; raises EWindowError when Windows refuses.
+    void CreateHandle(const TCreateParams& Params);
     void DestroyHandle() noexcept;
 
-    virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+    virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
 
 private:
@@ -53,7 +64,7 @@ public:
     ~TUtilityWindow() override;
 
 protected:
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     THandler FHandler;

@@ -52,7 +52,7 @@ void THotKeyHendler::SetOnEnabled(TEnabledEvent Value)
     if (FOnEnabled) FOnEnabled(this, FEnabled);
 }
 
-LRESULT THotKeyHendler::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT THotKeyHendler::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT Result = DefWindowProcW(Wnd, Msg, wParam, lParam);
     if (Msg == WM_HOTKEY) {

@@ -37,7 +37,7 @@ public:
 
 private:
     void CreateMessageWindow();
-    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<TUtilityWindow> FMsgWnd;
     std::map<int, THotKeyValue> FHotKeyDict;

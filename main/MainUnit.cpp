@@ -471,7 +471,7 @@ void TSolvaneForm::OpenPersonalization()
 
 void TSolvaneForm::OpenWebsite() { ShellExecuteW(Handle(), L"open", LangText(12).c_str(), nullptr, nullptr, SW_RESTORE); }
 
-LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
     case WM_SHOWWINDOW: {

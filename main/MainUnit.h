@@ -68,7 +68,7 @@ public:
     Tray::Notify::Controls::TStaticText Link{&LinkGridPanel};
 
 protected:
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void BuildDesign();

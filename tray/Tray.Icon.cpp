@@ -132,7 +132,7 @@ void TTrayIcon::ShowBalloonHint(DWORD InfoFlags)
     Modify();
 }
 
-LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg == CallbackMessage) {
         // Under version 4 the high word carries the icon's ID; the event is always the low word.

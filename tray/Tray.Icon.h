@@ -57,7 +57,7 @@ public:
     using TIsWow64Process = BOOL(WINAPI*)(HANDLE Process, PBOOL Wow64Process);
 
 private:
-    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
     void HandleCallback(WORD Event, WPARAM wParam);
     void Click();
     void Send(DWORD Message);

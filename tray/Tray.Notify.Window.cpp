@@ -224,7 +224,7 @@ void TTrayNotifyWindow::DpiChanged(int NewPixelsPerInch, const RECT& Suggested)
     UpdateIcons();
 }
 
-LRESULT TTrayNotifyWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT TTrayNotifyWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
     case WM_ACTIVATE: {

@@ -48,7 +48,7 @@ protected:
 
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyPress(wchar_t& Key) override;
-    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept override;
+    LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void TrayIconClick(TObject* Sender);

@@ -48,13 +48,6 @@ const TVersionDll& VersionDll()
     return Dll;
 }
 
-std::wstring OwnExecutablePath()
-{
-    wchar_t Buffer[MAX_PATH];
-    const DWORD Length = GetModuleFileNameW(nullptr, Buffer, MAX_PATH);
-    return std::wstring(Buffer, Length);
-}
-
 // One value of the first translation's string table, or empty.
 std::wstring QueryValue(const std::vector<BYTE>& Block, DWORD Translation, const wchar_t* Name)
 {
@@ -78,6 +71,25 @@ void ClearValues(const std::wstring& File)
 }
 
 } // namespace
+
+// With long paths enabled the program may live deeper than MAX_PATH: a cut path would become the
+// Run value, the task's action and the file started elevated. Windows fills the buffer and says
+// it was too small, so the buffer grows until the whole path fits.
+std::wstring OwnExecutablePath()
+{
+    std::wstring Buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD Length = ModuleFileNameCall(nullptr, Buffer.data(), static_cast<DWORD>(Buffer.size()));
+        if (Length == 0) return {};
+        if (Length < Buffer.size()) {
+            Buffer.resize(Length);
+            return Buffer;
+        }
+        // The longest path Windows knows is 32,767 characters.
+        if (Buffer.size() > 32768) return {};
+        Buffer.resize(Buffer.size() * 2);
+    }
+}
 
 void InitializeVersionInfo() { LoadVersionInfo(OwnExecutablePath()); }
 

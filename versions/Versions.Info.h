@@ -22,6 +22,10 @@ void InitializeVersionInfo();
 void FinalizeVersionInfo() noexcept;
 
 void LoadVersionInfo(const std::wstring& File);
+// The full path of the program's own executable, however long; empty when Windows cannot say.
+std::wstring OwnExecutablePath();
+// How the path is asked for; tests replace it to play a system with long paths.
+inline decltype(&GetModuleFileNameW) ModuleFileNameCall = &GetModuleFileNameW;
 std::wstring BinaryTypeName();
 
 // Filled by LoadVersionInfo, then only read.
