@@ -414,6 +414,33 @@ TEST_F(RunKey, ARefusedWriteLeavesTheRegistryUnchanged)
     EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"<none>");
 }
 
+LSTATUS WINAPI RefusedWrite(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
+TEST_F(RunKey, AStaleValueThatCouldNotBeReplacedIsNoSuccess)
+{
+    SetRunValue(HKEY_CURRENT_USER, Options.Name, L"C:\\Old place\\Solvane64.exe");
+    RunValueWriteCall = &RefusedWrite;
+    const bool Written = Provider.Autorun(Options);
+    RunValueWriteCall = &RegSetValueExW;
+    EXPECT_FALSE(Written) << "the value there starts another file";
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, Options.Name), L"C:\\Old place\\Solvane64.exe");
+}
+
+// The machine-wide value goes, the user's cannot: the entry still starts the program.
+TEST_F(RunKey, RemovalFailsWhenAnyValueStays)
+{
+    SetRunValue(HKEY_CURRENT_USER, Options.Name, Options.FileName);
+    SetRunValue(HKEY_LOCAL_MACHINE, Options.Name, Options.FileName);
+    {
+        TRefusedRunKey Refused(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Refused.Applied);
+        EXPECT_FALSE(Provider.DeleteAutorun(Options));
+    }
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, Options.Name), L"<none>");
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, Options.Name), Options.FileName);
+    EXPECT_TRUE(Provider.IsAutorun(Options));
+}
+
 // The real program as the elevated copy, and as a task run of its own.
 class Tasks : public ::testing::Test {
 protected:

@@ -297,6 +297,50 @@ TEST_F(TaskScheduler, RemovalReportsWhetherTheTaskIsGone)
     EXPECT_TRUE(Provider.DeleteAutorun(Options));
 }
 
+TEST_F(TaskScheduler, ARefusedRemovalIsNotMaskedByALaterOneThatWorked)
+{
+    AddOwnTask(L"Solvane");
+    AddOwnTask(L"Solvane " + User);
+    Scheduler().Failures = {{L"ITaskFolder.DeleteTask(\"Solvane\"", E_ACCESSDENIED}};
+    EXPECT_FALSE(Provider.DeleteAutorun(Options)) << "the first task stays, so the removal must go on elevated";
+    EXPECT_EQ(Scheduler().TaskNames(), std::vector<std::wstring>{L"Solvane"});
+}
+
+// Without a version resource the program's name is empty; it is part of every task's name, and
+// removal, repeated elevated, would take every logon task of every program.
+TEST_F(TaskScheduler, AnEmptyNameRemovesNoTaskOfAnotherProgram)
+{
+    Scheduler().AddTask(L"OneDrive Standalone Update", {{0, L"C:\\Other\\OneDrive.exe"}}, {{9, Domain + L"\\" + User}});
+    Scheduler().AddTask(L"Backup at logon", {{0, ProgramFile}}, {{9, L""}});
+    TAutorunOptions Nameless = Options;
+    Nameless.Name = L"";
+    EXPECT_TRUE(Provider.DeleteAutorun(Nameless)) << "nothing of the program's to remove";
+    EXPECT_EQ(Scheduler().Tasks.size(), 2u);
+    EXPECT_TRUE(Scheduler().CallsOf(L"ITaskFolder.DeleteTask").empty());
+    EXPECT_FALSE(Provider.IsAutorun(Nameless));
+}
+
+TEST_F(TaskScheduler, NoFailureEscapesTheProviderNotEvenOutOfMemory)
+{
+    AddOwnTask(L"Solvane");
+    for (const wchar_t* Method : {L"ITaskService.Connect", L"ITaskFolder.GetTasks", L"IRegisteredTaskCollection.get_Count"}) {
+        Scheduler().Failures = {{Method, S_OK, true}};
+        bool Result = true;
+        EXPECT_NO_THROW(Result = Provider.IsAutorun(Options)) << testing::PrintToString(std::wstring(Method));
+        EXPECT_FALSE(Result);
+        Result = true;
+        EXPECT_NO_THROW(Result = Provider.DeleteAutorun(Options));
+        EXPECT_FALSE(Result);
+        EXPECT_EQ(Scheduler().LiveObjects, 0) << "what was handed out before is released";
+    }
+    Scheduler().Failures = {{L"ITaskService.NewTask", S_OK, true}};
+    bool Registered = true;
+    EXPECT_NO_THROW(Registered = Provider.Autorun(Options));
+    EXPECT_FALSE(Registered);
+    Scheduler().Failures.clear();
+    EXPECT_EQ(Scheduler().Tasks.size(), 1u);
+}
+
 BOOL WINAPI OlderThanAsked(OSVERSIONINFOEXW*, DWORD, DWORDLONG)
 {
     SetLastError(ERROR_OLD_WIN_VERSION);

@@ -3,8 +3,11 @@
 // this run (win10 unless the runner set another for it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Core.Libraries.h"
 #include "Helpers.Services.h"
 #include "Helpers.Wts.h"
 #include "TestSupport.h"
@@ -36,6 +39,58 @@ TEST(Version, SplitsIntoAtMostFivePartsAndJoinsTheNonEmptyOnes)
         EXPECT_EQ(Version, Case.Expected) << "from \"" << testing::PrintToString(std::wstring(Case.Text)) << "\"";
         EXPECT_EQ(Version.ToString(), Case.Joined);
     }
+}
+
+// A path as long as Windows allows with long paths enabled, given the way GetModuleFileNameW
+// gives it: cut to the buffer, with ERROR_INSUFFICIENT_BUFFER and the buffer's size.
+const std::wstring LongProgramPath = L"C:\\" + std::wstring(300, L'a') + L"\\" + std::wstring(300, L'b') + L"\\Solvane64.exe";
+
+DWORD WINAPI LongModuleFileName(HMODULE, LPWSTR Buffer, DWORD Size)
+{
+    const size_t Copied = std::min<size_t>(LongProgramPath.size(), Size - 1);
+    LongProgramPath.copy(Buffer, Copied);
+    Buffer[Copied] = L'\0';
+    if (LongProgramPath.size() < Size) return static_cast<DWORD>(Copied);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return Size;
+}
+
+TEST(OwnPath, APathLongerThanMaxPathIsReadWhole)
+{
+    Versions::ModuleFileNameCall = &LongModuleFileName;
+    const std::wstring Path = Versions::OwnExecutablePath();
+    Versions::ModuleFileNameCall = &GetModuleFileNameW;
+    EXPECT_EQ(Path, LongProgramPath);
+    EXPECT_EQ(Versions::OwnExecutablePath(), BesideTestExe(L"test_versions.exe"));
+}
+
+// Vista and 7 without update KB2533623 refuse the search flags outright.
+std::vector<std::pair<std::wstring, DWORD>> Loads;
+
+HMODULE WINAPI WithoutSearchFlags(LPCWSTR Name, HANDLE File, DWORD Flags)
+{
+    Loads.emplace_back(Name, Flags);
+    if (Flags & LOAD_LIBRARY_SEARCH_SYSTEM32) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(Name, File, Flags);
+}
+
+TEST(SystemLibraries, WithoutTheSearchFlagTheyLoadByTheirFullPathInTheSystemFolder)
+{
+    Loads.clear();
+    LoadLibraryExCall = &WithoutSearchFlags;
+    TLibrary Library = LoadSystemLibrary(L"wtsapi32.dll");
+    LoadLibraryExCall = &LoadLibraryExW;
+    ASSERT_TRUE(Library);
+    wchar_t System[MAX_PATH] = {};
+    GetSystemDirectoryW(System, MAX_PATH);
+    const std::wstring Expected = std::wstring(System) + L"\\wtsapi32.dll";
+    EXPECT_EQ(Loads, (std::vector<std::pair<std::wstring, DWORD>>{{L"wtsapi32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32},
+                                                                  {Expected, LOAD_WITH_ALTERED_SEARCH_PATH}}))
+        << "never a bare name, which would search the program's own folder first";
+    EXPECT_NE(FindProc<FARPROC>(Library.Get(), "WTSQuerySessionInformationW"), nullptr);
 }
 
 class VersionInfo : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "TestTaskScheduler.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "TaskSchd.h"
@@ -94,8 +95,11 @@ protected:
         std::wstring Record = FName + (FLabel.empty() ? L"" : L"[" + FLabel + L"]") + L"." + Method;
         if (!Args.empty()) Record += L"(" + Args + L")";
         TheScheduler.Calls.push_back(Record);
-        for (const TFailure& Failure : TheScheduler.Failures)
-            if (Record.find(Failure.Pattern) != std::wstring::npos) return Failure.Status;
+        for (const TFailure& Failure : TheScheduler.Failures) {
+            if (Record.find(Failure.Pattern) == std::wstring::npos) continue;
+            if (Failure.Throws) throw std::bad_alloc();
+            return Failure.Status;
+        }
         return S_OK;
     }
     HRESULT Unused(const wchar_t* Method) { return Call(std::wstring(L"unexpected ") + Method), E_NOTIMPL; }

@@ -38,6 +38,8 @@ struct TTask {
 struct TFailure {
     std::wstring Pattern;
     HRESULT Status;
+    // Raises std::bad_alloc instead of answering, as the provider's own code does out of memory.
+    bool Throws = false;
 };
 
 struct TScheduler {
