@@ -48,7 +48,7 @@ void TSolvane::SetClientAreaAnimation(bool Value) noexcept { Write(FClientAreaAn
 void TSolvane::SetUIEffects(bool Value) noexcept { Write(FUIEffects, Value); }
 
 // The list-box switch tells its subscriber of a refused write at once, since no broadcast follows.
-void TSolvane::SetListboxSmoothScrolling(bool Value) noexcept
+void TSolvane::SetListboxSmoothScrolling(bool Value)
 {
     if (!Write(FListboxSmoothScrolling, Value)) Notify(FListboxSmoothScrolling);
 }
@@ -60,7 +60,7 @@ void TSolvane::Refresh(TSwitch& Switch) noexcept
     Switch.Value = Switch.Available && Value;
 }
 
-void TSolvane::Notify(const TSwitch& Switch) noexcept
+void TSolvane::Notify(const TSwitch& Switch)
 {
     if (Switch.OnChange) Switch.OnChange(nullptr, Switch.Available, Switch.Value);
 }

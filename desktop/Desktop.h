@@ -35,7 +35,7 @@ public:
     static void SetDisableOverlappedContent(bool Value) noexcept;
     static void SetClientAreaAnimation(bool Value) noexcept;
     static void SetUIEffects(bool Value) noexcept;
-    static void SetListboxSmoothScrolling(bool Value) noexcept;
+    static void SetListboxSmoothScrolling(bool Value);
 
     static void SetOnDisableOverlappedContent(TSwitchChangeEvent Value);
     static void SetOnClientAreaAnimation(TSwitchChangeEvent Value);
@@ -57,7 +57,7 @@ private:
     static bool SetSystemSwitch(UINT WriteAction, bool Value) noexcept;
     static bool Write(TSwitch& Switch, bool Value) noexcept;
     static void Refresh(TSwitch& Switch) noexcept;
-    static void Notify(const TSwitch& Switch) noexcept;
+    static void Notify(const TSwitch& Switch);
     static void Subscribe(TSwitch& Switch, TSwitchChangeEvent Value);
     static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 

@@ -5,13 +5,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
 #include "Desktop.h"
+#include "Forms.Application.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "Versions.Helpers.h"
@@ -335,6 +339,107 @@ TEST_F(MainForm, TheHotKeysSwitchWithTheFlyoutHidden)
     EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); }));
     EXPECT_TRUE(Form->CheckBoxAnimation.Checked());
     EXPECT_TRUE(Form->TrayMenuAnimation.Checked());
+}
+
+// The reports of errors that reached the program's message boundary.
+std::vector<std::wstring> Reports;
+
+int WINAPI RecordReport(HWND, LPCWSTR Text, LPCWSTR, UINT)
+{
+    Reports.emplace_back(Text);
+    return IDOK;
+}
+
+// Takes every free GDI handle of this process, as a leaking program beside it would, and gives
+// them back when it goes.
+class TGdiExhausted {
+public:
+    TGdiExhausted()
+    {
+        while (HBRUSH Brush = CreateSolidBrush(RGB(1, 2, 3))) FBrushes.push_back(Brush);
+    }
+    ~TGdiExhausted()
+    {
+        for (HBRUSH Brush : FBrushes) DeleteObject(Brush);
+    }
+    size_t Taken() const noexcept { return FBrushes.size(); }
+
+private:
+    std::vector<HBRUSH> FBrushes;
+};
+
+// A storm of wallpaper reports while no picture can be made: each one fails in the tray picture,
+// the user hears of it once, and the program goes on as before.
+TEST_F(MainForm, ErrorsInAMessageStormAreReportedOnceAndTheProgramGoesOn)
+{
+    Reports.clear();
+    ApplicationMessageBoxCall = &RecordReport;
+    Create();
+    {
+        TGdiExhausted Exhausted;
+        ASSERT_GT(Exhausted.Taken(), 1000u);
+        for (int I = 0; I < 50; ++I)
+            SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETDISABLEOVERLAPPEDCONTENT, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    }
+    ApplicationMessageBoxCall = &MessageBoxW;
+    ASSERT_EQ(Reports.size(), 1u) << "one report for the storm";
+    EXPECT_NE(Reports[0].find(L"failed"), std::wstring::npos) << testing::PrintToString(Reports[0]);
+
+    // With handles free again the form works as before, and ends saving its settings.
+    const HICON Before = Form->TrayIcon().Icon();
+    Form->TrayMenuIconStyleOld.Click();
+    EXPECT_NE(Form->TrayIcon().Icon(), Before);
+    EXPECT_FALSE(Form->CheckBoxBackground.Checked() == TSolvane::DisableOverlappedContent());
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isOld});
+}
+
+// Windows refuses one class of window at a time: the form's construction fails at once with the
+// error, and nothing it had shown (the tray icon) stays behind.
+const wchar_t* RefusedClass = nullptr;
+
+HWND WINAPI RefusingClass(DWORD ExStyle, LPCWSTR Class, LPCWSTR Name, DWORD Style, int X, int Y, int Width, int Height, HWND Parent,
+                          HMENU Menu, HINSTANCE Instance, LPVOID Param)
+{
+    if (!IS_INTRESOURCE(Class) && lstrcmpiW(Class, RefusedClass) == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return CreateWindowExW(ExStyle, Class, Name, Style, X, Y, Width, Height, Parent, Menu, Instance, Param);
+}
+
+std::vector<DWORD> ShellRecords;
+
+BOOL WINAPI RecordShell(DWORD Message, PNOTIFYICONDATAW)
+{
+    ShellRecords.push_back(Message);
+    return TRUE;
+}
+
+TEST_F(MainForm, ARefusedWindowEndsTheConstructionAndLeavesNoIconBehind)
+{
+    for (const wchar_t* Class : {L"TSolvaneForm", L"TSolvaneUtilWindow", L"TPanel", L"BUTTON", L"STATIC", L"TImage"}) {
+        const std::string What = testing::PrintToString(std::wstring(Class));
+        RefusedClass = Class;
+        CreateWindowCall = &RefusingClass;
+        ShellNotifyIconCall = &RecordShell;
+        ShellRecords.clear();
+        try {
+            Create();
+            ADD_FAILURE() << What << " refused, yet the form was made";
+        } catch (const EWindowError& Error) {
+            EXPECT_NE(std::string(Error.what()).find(std::string(What.begin() + 2, What.end() - 1)), std::string::npos) << Error.what();
+        }
+        CreateWindowCall = &CreateWindowExW;
+        Form.reset();
+        const auto LastAdd = std::find(ShellRecords.rbegin(), ShellRecords.rend(), DWORD{NIM_ADD});
+        EXPECT_TRUE(LastAdd == ShellRecords.rend() || std::find(ShellRecords.rbegin(), LastAdd, DWORD{NIM_DELETE}) != LastAdd)
+            << What << ": an icon added is taken away";
+        EXPECT_EQ(FindProcessWindow(L"TSolvaneForm", GetCurrentProcessId()), nullptr) << What;
+    }
+    ShellNotifyIconCall = &IgnoreShell;
+    Create();
+    EXPECT_NE(Form->Handle(), nullptr) << "and nothing of it lingers for the next form";
 }
 
 } // namespace
