@@ -15,6 +15,7 @@ struct TApplicationState {
     bool ShowMainForm = true;
     bool MainFormOnTaskBar = false;
     std::vector<std::unique_ptr<TForm>> Forms;
+    bool Terminated = false;
     bool Reporting = false;
     std::wstring LastReport;
     DWORD LastReportClosed = 0;
@@ -71,6 +72,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> Form) { State().Forms.push_b
 
 int TApplication::Run() noexcept
 {
+    State().Terminated = false;
     if (TForm* Form = MainForm(); Form && State().ShowMainForm) Form->Show();
     MSG Msg;
     while (GetMessageW(&Msg, nullptr, 0, 0) > 0) {
@@ -86,7 +88,14 @@ int TApplication::Run() noexcept
     return static_cast<int>(Msg.wParam);
 }
 
-void TApplication::Terminate() noexcept { PostQuitMessage(0); }
+void TApplication::Terminate() noexcept
+{
+    State().Terminated = true;
+    EndMenu();
+    PostQuitMessage(0);
+}
+
+bool TApplication::Terminated() noexcept { return State().Terminated; }
 
 void TApplication::ShowException(const std::exception& Error) noexcept
 {

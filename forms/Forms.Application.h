@@ -41,7 +41,9 @@ public:
 
     // Runs the message loop until Terminate; returns the code given to the quit message.
     static int Run() noexcept;
+    // Ends the message loop, also from inside an open menu, which it closes.
     static void Terminate() noexcept;
+    static bool Terminated() noexcept;
 
     // The report of an error that nothing else caught: a message box titled with the application title.
     static void ShowException(const std::exception& Error) noexcept;

@@ -1,6 +1,7 @@
 #include "Forms.Menus.h"
 
 #include "Core.Handles.h"
+#include "Forms.Application.h"
 
 TMenuItem::TMenuItem(std::wstring Caption, TNotifyEvent OnClick) : FCaption(std::move(Caption)), FOnClick(std::move(OnClick))
 {
@@ -63,13 +64,24 @@ HMENU BuildMenu(const TMenuItem& Parent, std::vector<TMenuItem*>& Commands)
 
 void TPopupMenu::Popup(int X, int Y)
 {
+    // Notifications keep arriving while the menu's own loop runs; each would open a menu inside
+    // the last one, and none could end the program until all were closed.
+    if (FOpen) return;
     FPopupPoint = {X, Y};
     std::vector<TMenuItem*> Commands;
     TMenuHandle Menu(BuildMenu(FItems, Commands));
+    FOpen = true;
     // Commands come back as the return value rather than as WM_COMMAND.
     const UINT Command = static_cast<UINT>(
         TrackPopupMenuEx(Menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, X, Y, FWindow.Handle(), nullptr));
+    FOpen = false;
     // Lets the next menu close properly when the user clicks elsewhere.
     PostMessageW(FWindow.Handle(), WM_NULL, 0, 0);
+    // The application was told to end while the menu was open; the menu's loop may have taken
+    // the quit message with it.
+    if (TApplication::Terminated()) {
+        PostQuitMessage(0);
+        return;
+    }
     if (Command > 0 && Command <= Commands.size()) Commands[Command - 1]->Click();
 }

@@ -68,13 +68,16 @@ public:
     // Where the menu was last asked to open, in screen coordinates.
     POINT PopupPoint() const noexcept { return FPopupPoint; }
 
-    // Shows the menu at the point and runs the chosen item's click before returning.
+    // Shows the menu at the point and runs the chosen item's click before returning. While it is
+    // open (a call from inside its own message loop) a second one does not open.
     void Popup(int X, int Y);
+    bool IsOpen() const noexcept { return FOpen; }
 
 private:
     TMenuItem FItems;
     // The owner that a menu of this thread needs while it is open.
     TUtilityWindow FWindow{nullptr};
     bool FAutoPopup = true;
+    bool FOpen = false;
     POINT FPopupPoint{};
 };

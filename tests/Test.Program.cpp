@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "Core.Language.h"
@@ -203,6 +206,72 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000));
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
+// Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
+TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+}
+
+// The most menus of the process on the screen at once while Condition does not hold yet.
+size_t MostMenusWhile(DWORD ProcessId, const std::function<bool()>& Condition)
+{
+    size_t Most = 0;
+    WaitUntil([&] {
+        size_t Open = 0;
+        for (HWND Menu : ProcessWindows(L"#32768", ProcessId)) Open += IsWindowVisible(Menu) ? 1 : 0;
+        Most = std::max(Most, Open);
+        return Condition();
+    });
+    return Most;
+}
+
+// Every kind of event the shell sends, and junk, at random; the close request comes after all of
+// them, so the program has handled the whole storm when it ends.
+TEST_F(Program, StormsOfTrayEventsOpenOneMenuAtMostAndTheProgramStillEndsAndSaves)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const UINT Events[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU, NIN_SELECT, NIN_KEYSELECT,
+                           WM_MOUSEMOVE,   WM_LBUTTONDBLCLK, NIN_BALLOONUSERCLICK, NIN_POPUPOPEN, NIN_POPUPCLOSE};
+    std::mt19937 Random(20261216);
+    std::uniform_int_distribution<size_t> Pick(0, std::size(Events) - 1);
+    std::uniform_int_distribution<int> X(0, 1279), Y(0, 799);
+    const std::vector<HWND> Targets = ProcessWindows(L"TSolvaneUtilWindow", Resident.Id());
+    for (int I = 0; I < 10000; ++I) {
+        const UINT Event = Events[Pick(Random)];
+        for (HWND Window : Targets)
+            PostMessageW(Window, TTrayIcon::CallbackMessage, MAKEWPARAM(X(Random), Y(Random)), MAKELPARAM(Event, 0));
+    }
+    // Junk: events no shell sends, in both halves of the message.
+    for (int I = 0; I < 10000; ++I)
+        for (HWND Window : Targets)
+            PostMessageW(Window, TTrayIcon::CallbackMessage, static_cast<WPARAM>(Random()), static_cast<LPARAM>(Random()));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_LE(MostMenusWhile(Resident.Id(), [&] { return !Resident.Running(); }), 1u);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "saved at the end";
+}
+
+// Explorer restarting over and over: the icon is added each time, and nothing else happens.
+TEST_F(Program, AStormOfTaskbarRestartsLeavesTheProgramAsItWas)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    const std::vector<HWND> Targets = ProcessWindows(L"TSolvaneUtilWindow", Resident.Id());
+    for (int I = 0; I < 12000; ++I)
+        for (HWND Window : Targets) PostMessageW(Window, TaskbarCreated, 0, 0);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
 }
 
 } // namespace

@@ -191,6 +191,8 @@ void TTrayIcon::HandleCallback(WORD Event, WPARAM wParam)
 
 void TTrayIcon::PopupAt(int X, int Y)
 {
+    // A click that arrives while the menu is open is handled inside the menu's own loop.
+    if (FPopupMenu->IsOpen()) return;
     auto Down = [](int Key) { return (GetKeyState(Key) & 0x8000) != 0; };
     if (FOnPopupMenu) {
         TShiftState Shift;
