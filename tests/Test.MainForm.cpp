@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Forms.Application.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "Tray.Icon.h"
 #include "Versions.Helpers.h"
 
 namespace {
@@ -440,6 +442,44 @@ TEST_F(MainForm, ARefusedWindowEndsTheConstructionAndLeavesNoIconBehind)
     ShellNotifyIconCall = &IgnoreShell;
     Create();
     EXPECT_NE(Form->Handle(), nullptr) << "and nothing of it lingers for the next form";
+}
+
+// Posts tray events at random to the icon's window, then closes whatever menu is open once all
+// of them have been handled (posted messages keep their order).
+void StormTrayEvents(HWND Tray, int Count, unsigned Seed)
+{
+    const UINT Events[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP, WM_CONTEXTMENU, NIN_SELECT, NIN_KEYSELECT, WM_MOUSEMOVE};
+    std::mt19937 Random(Seed);
+    std::uniform_int_distribution<size_t> Pick(0, std::size(Events) - 1);
+    for (int I = 0; I < Count; ++I)
+        PostMessageW(Tray, TTrayIcon::CallbackMessage, MAKEWPARAM(600 + I % 50, 700), MAKELPARAM(Events[Pick(Random)], 0));
+    TUtilityWindow Closer([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (Msg == WM_APP) EndMenu();
+        return DefWindowProcW(Wnd, Msg, wParam, lParam);
+    });
+    PostMessageW(Closer.Handle(), WM_APP, 0, 0);
+    FlushPostedMessages();
+}
+
+TEST_F(MainForm, AStormOfTrayEventsLeavesNoGdiObjectBehind)
+{
+    Create();
+    // First storms until the count settles: what Windows and the form make once and keep (menu
+    // bitmaps, the flyout's first painting) is then counted before.
+    int Before = -1;
+    for (unsigned Seed = 1; Seed <= 5; ++Seed) {
+        StormTrayEvents(Form->TrayIcon().Handle(), 1000, Seed);
+        Form->Hide();
+        FlushPostedMessages();
+        const int Now = CountGdiObjects();
+        if (Now == Before) break;
+        Before = Now;
+    }
+    StormTrayEvents(Form->TrayIcon().Handle(), 5000, 6);
+    Form->Hide();
+    FlushPostedMessages();
+    EXPECT_LE(CountGdiObjects(), Before);
+    EXPECT_FALSE(Form->PopupMenuTray.IsOpen());
 }
 
 } // namespace
