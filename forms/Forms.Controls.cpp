@@ -2,6 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// Sets a flag for a scope and puts back what it was, also when the scope is left by an error.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& Flag) noexcept : FFlag(Flag), FWas(Flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = FWas; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};
+
+} // namespace
+
 TControl::TControl(TControl* AParent) : FParent(AParent)
 {
     if (FParent) {
@@ -37,11 +54,17 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     const RECT New{ALeft, ATop, ALeft + AWidth, ATop + AHeight};
     if (EqualRect(&New, &FBounds)) return;
-    const bool Resized = New.right - New.left != Width() || New.bottom - New.top != Height();
+    const RECT Old = FBounds;
+    const bool Resizing = New.right - New.left != Width() || New.bottom - New.top != Height();
     FBounds = New;
-    if (Handle())
-        SetWindowPos(Handle(), nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE | (Resized ? 0 : SWP_NOSIZE));
-    if (Resized) Realign();
+    if (Handle()) {
+        // Windows may give a top-level window less than it asks for; FBounds then takes what it got.
+        const TFlagScope Placing(FPlacing);
+        SetWindowPos(Handle(), nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE | (Resizing ? 0 : SWP_NOSIZE));
+    }
+    // Laid out again only for a size that really changed: a window held at the size Windows
+    // allows would otherwise ask for its wanted size again and again without end.
+    if (Width() != Old.right - Old.left || Height() != Old.bottom - Old.top) Realign();
     ParentChanged();
 }
 
@@ -220,11 +243,16 @@ void TControl::AdjustSize()
 {
     // While alignment is held here or above, the children are not in their places yet; the size
     // follows when it is released.
-    if (!FAutoSize || FAligning || AlignHeld()) return;
+    if (!FAutoSize || FAligning || FAdjusting || AlignHeld()) return;
     const RECT Client = ClientRect();
     int NewWidth = Client.right - Client.left;
     int NewHeight = Client.bottom - Client.top;
-    if (CanAutoSize(NewWidth, NewHeight)) SetClientSize(NewWidth, NewHeight);
+    if (!CanAutoSize(NewWidth, NewHeight)) return;
+    // The new size lays the children out again, and they answer with the size they want. Where
+    // Windows cannot give a window what it asks for (larger than the screen), that answer can
+    // differ each time: the size is asked for once here, never again from inside.
+    const TFlagScope Adjusting(FAdjusting);
+    SetClientSize(NewWidth, NewHeight);
 }
 
 void TControl::ScaleForPPI(int New, int Old)
@@ -311,7 +339,8 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
             GetWindowRect(Handle(), &Window);
             const bool Resized = Window.right - Window.left != Width() || Window.bottom - Window.top != Height();
             FBounds = Window;
-            if (Resized) Realign();
+            // Inside SetBounds the layout follows there, once.
+            if (Resized && !FPlacing) Realign();
         }
         break;
     case WM_MOUSELEAVE:

@@ -128,6 +128,8 @@ private:
     bool FVisible = true;
     int FAlignDisabled = 0;
     bool FAligning = false;
+    bool FPlacing = false;
+    bool FAdjusting = false;
     bool FMouseInside = false;
     TFont FFont;
     TColor FColor = clBtnFace;

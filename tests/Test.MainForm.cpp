@@ -482,4 +482,54 @@ TEST_F(MainForm, AStormOfTrayEventsLeavesNoGdiObjectBehind)
     EXPECT_FALSE(Form->PopupMenuTray.IsOpen());
 }
 
+// 500 %, the most Windows offers: more than a 1280x800 screen can hold. The layout ends with the
+// window as large as Windows lets it be, and the flyout opens within the work area.
+TEST_F(MainForm, AtTheLargestScaleTheLayoutEndsAndTheFlyoutOpens)
+{
+    Create();
+    const int Dpi = Form->PixelsPerInch();
+    RECT Suggested{0, 0, MulDiv(Form->Width(), 480, Dpi), MulDiv(Form->Height(), 480, Dpi)};
+    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(480, 480), reinterpret_cast<LPARAM>(&Suggested));
+    EXPECT_EQ(Form->PixelsPerInch(), 480);
+    Form->Show();
+    ASSERT_TRUE(Form->Showing());
+    RECT Window{};
+    GetWindowRect(Form->Handle(), &Window);
+    EXPECT_GE(Window.left, 0);
+    EXPECT_GE(Window.top, 0);
+    EXPECT_GT(Window.bottom - Window.top, 600);
+    Form->Hide();
+}
+
+// Any process can post WM_DPICHANGED, with any numbers: they change nothing.
+TEST_F(MainForm, ADpiChangeWithoutAValidRectangleOrResolutionIsIgnored)
+{
+    Create();
+    const int Dpi = Form->PixelsPerInch();
+    const RECT Bounds = Form->BoundsRect();
+    RECT Valid{0, 0, 300, 300};
+    RECT Empty{10, 10, 10, 10};
+    struct TCase {
+        const char* What;
+        WPARAM Dpis;
+        LPARAM Rect;
+    };
+    const TCase Cases[] = {
+        {"no rectangle", MAKEWPARAM(144, 144), 0},
+        {"an address nothing is at", MAKEWPARAM(144, 144), 0x10},
+        {"an empty rectangle", MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&Empty)},
+        {"resolution 0", MAKEWPARAM(0, 0), reinterpret_cast<LPARAM>(&Valid)},
+        {"resolution 1", MAKEWPARAM(1, 1), reinterpret_cast<LPARAM>(&Valid)},
+        {"beyond 500 %", MAKEWPARAM(4800, 4800), reinterpret_cast<LPARAM>(&Valid)},
+        {"two resolutions", MAKEWPARAM(96, 144), reinterpret_cast<LPARAM>(&Valid)},
+    };
+    for (const TCase& Case : Cases) {
+        SendMessageW(Form->Handle(), WM_DPICHANGED, Case.Dpis, Case.Rect);
+        PostMessageW(Form->Handle(), WM_DPICHANGED, Case.Dpis, Case.Rect);
+        FlushPostedMessages();
+        EXPECT_EQ(Form->PixelsPerInch(), Dpi) << Case.What;
+        EXPECT_EQ(Form->BoundsRect(), Bounds) << Case.What;
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "Tray.Notify.Window.h"
 
+#include <optional>
+
 #include "Core.Libraries.h"
 #include "Tray.Helpers.h"
 #include "Versions.Helpers.h"
@@ -31,6 +33,25 @@ LONG CentreWithin(LONG Point, LONG Size, LONG Low, LONG High, LONG MarginLow, LO
     if (Point - Size / 2 - MarginLow < Low) return Low + MarginLow;
     if (Point + Size / 2 + MarginHigh > High) return High - Size - MarginHigh;
     return Point - Size / 2;
+}
+
+// Windows offers 100 % to 500 %.
+bool IsSystemDpi(int Dpi) { return Dpi >= USER_DEFAULT_SCREEN_DPI && Dpi <= USER_DEFAULT_SCREEN_DPI * 5; }
+
+// The rectangle Windows suggests with WM_DPICHANGED. Any process can post the message with any
+// value: only readable memory of this process holding a non-empty rectangle is taken.
+std::optional<RECT> SuggestedRect(LPARAM lParam)
+{
+    const auto* Rect = reinterpret_cast<const RECT*>(lParam);
+    MEMORY_BASIC_INFORMATION Memory{};
+    if (!Rect || VirtualQuery(Rect, &Memory, sizeof(Memory)) != sizeof(Memory) || Memory.State != MEM_COMMIT) return std::nullopt;
+    const DWORD Readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(Memory.Protect & Readable) || (Memory.Protect & PAGE_GUARD)) return std::nullopt;
+    const auto End = static_cast<const BYTE*>(Memory.BaseAddress) + Memory.RegionSize;
+    if (reinterpret_cast<const BYTE*>(Rect + 1) > End) return std::nullopt;
+    const RECT Result = *Rect;
+    if (IsEmpty(Result)) return std::nullopt;
+    return Result;
 }
 
 } // namespace
@@ -287,10 +308,12 @@ LRESULT TTrayNotifyWindow::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         UpdateWindowStyle();
         return Result;
     }
-    case WM_DPICHANGED:
+    case WM_DPICHANGED: {
         if (!FWindows10OrGreater) return DefWindowProcW(Handle(), Msg, wParam, lParam);
-        DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        const std::optional<RECT> Suggested = SuggestedRect(lParam);
+        if (IsSystemDpi(LOWORD(wParam)) && HIWORD(wParam) == LOWORD(wParam) && Suggested) DpiChanged(HIWORD(wParam), *Suggested);
         return 0;
+    }
     default: return TCompatibleForm::WndProc(Msg, wParam, lParam);
     }
 }
