@@ -94,6 +94,13 @@ bool TAutorunManager::EnableWithoutHighestRunLevel()
 
 bool TAutorunManager::SetAutorunEx(bool Enable)
 {
+    // The wait for the elevated copy handles messages: a second request meanwhile starts nothing.
+    if (FSwitching) return false;
+    FSwitching = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } Done{FSwitching};
     bool Result = Enable ? Autorun() : DeleteAutorun();
     const UINT Succeeded = Enable ? 501 : 502, Failed = Enable ? 503 : 504;
     if (Result) {
@@ -110,9 +117,10 @@ bool TAutorunManager::SetAutorunEx(bool Enable)
         Execute.lpParameters = Switch.c_str();
         Execute.nShow = SW_HIDE;
         if (ShellExecuteExW(&Execute) && Execute.hProcess) {
-            // The copy runs only its task; this thread waits for it without handling messages.
+            // The copy runs only its task, for as long as the user takes at the prompt or the copy
+            // takes; the tray icon and the flyout keep answering meanwhile.
             TKernelHandle Process(Execute.hProcess);
-            WaitForSingleObject(Process.Get(), INFINITE);
+            TApplication::WaitProcessingMessages(Process.Get());
             DWORD Code = 0;
             if (GetExitCodeProcess(Process.Get(), &Code)) {
                 Result = Code == 0;

@@ -29,8 +29,10 @@ public:
     bool Autorun();
     bool DeleteAutorun();
     bool IsAutorun();
-    // The switch of the menu: in process first, then elevated, with the outcome shown.
+    // The switch of the menu: in process first, then elevated, with the outcome shown. A call
+    // made while one runs (from a message handled during its wait) does nothing and is False.
     bool SetAutorunEx(bool Enable);
+    bool Switching() const noexcept { return FSwitching; }
 
     void SetOnAutorun(TEventAutorunChange Value);
 
@@ -44,6 +46,7 @@ private:
     std::vector<TAutorunProvider> FProviders;
     int FDefaultProviderIndex = -1;
     int FActiveProviderIndex = -1;
+    bool FSwitching = false;
 };
 
 // The global manager, made in the module order of the entry and kept to the end of the process.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <optional>
 #include <vector>
 
 #include "Forms.Forms.h"
@@ -75,17 +76,40 @@ int TApplication::Run() noexcept
     State().Terminated = false;
     if (TForm* Form = MainForm(); Form && State().ShowMainForm) Form->Show();
     MSG Msg;
-    while (GetMessageW(&Msg, nullptr, 0, 0) > 0) {
-        if (TForm::PreviewKey(Msg)) continue;
-        // Tab, arrows and Space work among the controls of a form as in a dialog; Escape stays a
-        // key for the form, which a dialog would turn into a Cancel command.
-        HWND Root = GetAncestor(Msg.hwnd, GA_ROOT);
-        const bool Escape = Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE;
-        if (Root && Root != Msg.hwnd && !Escape && IsDialogMessageW(Root, &Msg)) continue;
-        TranslateMessage(&Msg);
-        DispatchMessageW(&Msg);
-    }
+    while (GetMessageW(&Msg, nullptr, 0, 0) > 0) DispatchOne(Msg);
     return static_cast<int>(Msg.wParam);
+}
+
+void TApplication::DispatchOne(MSG& Msg) noexcept
+{
+    if (TForm::PreviewKey(Msg)) return;
+    // Tab, arrows and Space work among the controls of a form as in a dialog; Escape stays a
+    // key for the form, which a dialog would turn into a Cancel command.
+    HWND Root = GetAncestor(Msg.hwnd, GA_ROOT);
+    const bool Escape = Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE;
+    if (Root && Root != Msg.hwnd && !Escape && IsDialogMessageW(Root, &Msg)) return;
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
+}
+
+bool TApplication::WaitProcessingMessages(HANDLE Object) noexcept
+{
+    std::optional<WPARAM> Quit;
+    for (;;) {
+        const DWORD Wait = Quit ? WaitForSingleObject(Object, INFINITE)
+                                : MsgWaitForMultipleObjectsEx(1, &Object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (Wait != WAIT_OBJECT_0 + 1) {
+            if (Quit) PostQuitMessage(static_cast<int>(*Quit));
+            return Wait == WAIT_OBJECT_0;
+        }
+        MSG Msg;
+        while (!Quit && PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (Msg.message == WM_QUIT)
+                Quit = Msg.wParam;
+            else
+                DispatchOne(Msg);
+        }
+    }
 }
 
 void TApplication::Terminate() noexcept

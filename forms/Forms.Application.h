@@ -41,6 +41,9 @@ public:
 
     // Runs the message loop until Terminate; returns the code given to the quit message.
     static int Run() noexcept;
+    // Waits for the object while this thread's messages keep flowing, as the loop would handle
+    // them; true when it was signalled. A quit message that arrives meanwhile is kept for the loop.
+    static bool WaitProcessingMessages(HANDLE Object) noexcept;
     // Ends the message loop, also from inside an open menu, which it closes.
     static void Terminate() noexcept;
     static bool Terminated() noexcept;
@@ -56,4 +59,5 @@ public:
 
 private:
     static void AdoptForm(std::unique_ptr<TForm> Form);
+    static void DispatchOne(MSG& Msg) noexcept;
 };

@@ -66,10 +66,13 @@ std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
+// Only a 32-bit number of exactly four bytes counts; anything else stored under the name (a short
+// or empty number, text, binary data) is as good as missing, so the default applies.
 std::optional<DWORD> ReadDword(HKEY Key, const wchar_t* Name)
 {
-    DWORD Value = 0, Size = sizeof(Value);
-    if (RegGetValueW(Key, nullptr, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
+    if (RegQueryValueExW(Key, Name, nullptr, &Type, reinterpret_cast<BYTE*>(&Value), &Size) != ERROR_SUCCESS) return std::nullopt;
+    if (Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
     return Value;
 }
 
@@ -419,7 +422,10 @@ void TSolvaneForm::AutorunChanged(bool Autorun)
 void TSolvaneForm::TrayMenuAutorunClick()
 {
     if (LockerAutorun->IsLocked()) return;
+    // Greyed while the change runs, which may wait for the elevated copy with the menu usable.
+    TrayMenuAutorun.SetEnabled(false);
     AutorunManager->SetAutorunEx(TrayMenuAutorun.Checked());
+    TrayMenuAutorun.SetEnabled(true);
     SetForegroundWindow(TrayIcon().Handle());
 }
 

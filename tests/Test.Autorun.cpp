@@ -16,6 +16,7 @@
 #include "Core.Language.h"
 #include "Autorun.Providers.TaskScheduler2.h"
 #include "Core.Startup.Tasks.h"
+#include "Forms.Window.h"
 #include "TestSupport.h"
 
 namespace {
@@ -263,6 +264,34 @@ TEST_P(ElevatedRoundTrip, TheCopysExitCodeDecidesAndIsShown)
     EXPECT_EQ(LoggedSwitches(), std::wstring(Case.Enable ? L"-Autorun" : L"-DelAutorun") + L"\n") << "one copy, with its switch";
     EXPECT_EQ(TMessages::Shown, (std::vector{Message(Case.Text, Case.Icon)}));
     EXPECT_EQ(Heard, (std::vector<bool>{Case.Result == Case.Enable}));
+}
+
+// The copy is held until a message handled during the wait lets it go: without messages flowing
+// it would end only after a minute, and the handler would run after the wait.
+TEST_F(ElevatedRoundTrip, TheWaitKeepsMessagesFlowingAndASecondRequestStartsNothing)
+{
+    auto Refusing = Add("Refusing", true, true);
+    Refusing->AutorunResult = false;
+    Refusing->DeleteResult = false;
+    Subject.Options().FileName = BesideTestExe(L"exit_code.exe");
+    SetEnvironmentVariableW(L"SOLVANE_TEST_EXIT_CODE", L"0");
+    const TKernelHandle Released(CreateEventW(nullptr, TRUE, FALSE, L"SolvaneTestCopyReleased"));
+    SetEnvironmentVariableW(L"SOLVANE_TEST_WAIT_EVENT", L"SolvaneTestCopyReleased");
+    bool HandledDuringTheWait = false, SecondRequest = true;
+    TUtilityWindow Tray([&](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (Msg != WM_APP) return DefWindowProcW(Wnd, Msg, wParam, lParam);
+        HandledDuringTheWait = Subject.Switching();
+        SecondRequest = Subject.SetAutorunEx(true);
+        SetEvent(Released.Get());
+        return 0;
+    });
+    PostMessageW(Tray.Handle(), WM_APP, 0, 0);
+    EXPECT_TRUE(Subject.SetAutorunEx(true));
+    SetEnvironmentVariableW(L"SOLVANE_TEST_WAIT_EVENT", nullptr);
+    EXPECT_TRUE(HandledDuringTheWait);
+    EXPECT_FALSE(SecondRequest);
+    EXPECT_EQ(LoggedSwitches(), L"-Autorun\n") << "one copy only";
+    EXPECT_EQ(TMessages::Shown, (std::vector{Message(501, MB_ICONINFORMATION)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ElevatedRoundTrip,

@@ -274,4 +274,93 @@ TEST_F(Program, AStormOfTaskbarRestartsLeavesTheProgramAsItWas)
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
 }
 
+// A value stored as it stands: any type, any bytes.
+void StoreRaw(const wchar_t* Name, DWORD Type, const std::vector<BYTE>& Data)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, Name, Type, Data.data(), static_cast<DWORD>(Data.size()));
+}
+
+std::vector<BYTE> Bytes(const std::wstring& Text) // with its terminating zero
+{
+    const auto* First = reinterpret_cast<const BYTE*>(Text.c_str());
+    return {First, First + (Text.size() + 1) * sizeof(wchar_t)};
+}
+
+std::vector<BYTE> Number(DWORD Value, size_t Size = 4)
+{
+    std::vector<BYTE> Result(8, 0);
+    for (size_t I = 0; I < 4; ++I) Result[I] = static_cast<BYTE>(Value >> (8 * I));
+    Result.resize(Size);
+    return Result;
+}
+
+// Whatever another program or a damaged profile left under the settings: the program comes up,
+// reads what is readable, takes the default for the rest, and writes proper values at its end.
+TEST_F(Program, StoredSettingsOfAnyTypeOrSizeAreReadSafelyAndWrittenBackProperly)
+{
+    struct TCase {
+        const char* What;
+        const wchar_t* Name;
+        DWORD Type;
+        std::vector<BYTE> Data;
+        DWORD Style, Corners; // written back at the end
+    };
+    const TCase Cases[] = {
+        {"style as text", L"Icon Style", REG_SZ, Bytes(L"1"), 2, 1},
+        {"style of one byte", L"Icon Style", REG_BINARY, {1}, 2, 1},
+        {"style of 1 MB", L"Icon Style", REG_BINARY, std::vector<BYTE>(1 << 20, 1), 2, 1},
+        {"style as a 64-bit number", L"Icon Style", REG_QWORD, Number(1, 8), 2, 1},
+        {"style of no bytes", L"Icon Style", REG_DWORD, {}, 2, 1},
+        {"style of three bytes", L"Icon Style", REG_DWORD, Number(1, 3), 2, 1},
+        {"style 256: its low byte", L"Icon Style", REG_DWORD, Number(0x100), 0, 1},
+        {"style 1", L"Icon Style", REG_DWORD, Number(1), 1, 1},
+        {"border as text", L"SkypeCorners", REG_SZ, Bytes(L"abc"), 2, 1},
+        {"border off", L"SkypeCorners", REG_DWORD, Number(0), 2, 0},
+        {"version as a number", L"Version", REG_DWORD, Number(7), 2, 1},
+        {"version of 100 KB", L"Version", REG_SZ, Bytes(std::wstring(50000, L'9')), 2, 1},
+        {"version unterminated", L"Version", REG_SZ, {'1', 0, '.', 0, '0', 0}, 2, 1},
+    };
+    for (const TCase& Case : Cases) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        StoreRaw(Case.Name, Case.Type, Case.Data);
+        HWND Form = Start();
+        ASSERT_NE(Form, nullptr) << Case.What;
+        PostMessageW(Form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Resident.WaitForExit(), 0u) << Case.What;
+        EXPECT_EQ(StoredSetting(L"Icon Style"), Case.Style) << Case.What;
+        EXPECT_EQ(StoredSetting(L"SkypeCorners"), Case.Corners) << Case.What;
+        EXPECT_EQ(StoredVersion(), L"2.0.0.0") << Case.What;
+    }
+}
+
+// The program ended by force at random moments of its start: it writes nothing while starting, so
+// the stored settings are the old ones each time, and the next start comes up normally.
+TEST_F(Program, KilledWhileStartingItLeavesTheStoredSettingsAsTheyWere)
+{
+    StoreRaw(L"Icon Style", REG_DWORD, Number(0));
+    StoreRaw(L"SkypeCorners", REG_DWORD, Number(0));
+    StoreRaw(L"Version", REG_SZ, Bytes(L"1.9.0.0"));
+    const ULONGLONG Began = GetTickCount64();
+    ASSERT_NE(Start(), nullptr);
+    const auto StartUp = static_cast<DWORD>(GetTickCount64() - Began);
+    Resident.Terminate();
+    std::mt19937 Random(12);
+    std::uniform_int_distribution<DWORD> Moment(0, StartUp + StartUp / 4);
+    for (int I = 0; I < 20; ++I) {
+        Resident = TChildProcess::Start(ProgramPath());
+        Sleep(Moment(Random));
+        Resident.Terminate();
+        EXPECT_EQ(StoredSetting(L"Icon Style"), 0u) << "kill " << I;
+        EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u) << "kill " << I;
+        EXPECT_EQ(StoredVersion(), L"1.9.0.0") << "kill " << I;
+    }
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 0u);
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u);
+    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+}
+
 } // namespace

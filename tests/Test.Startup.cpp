@@ -93,4 +93,22 @@ TEST_F(Startup, ASecondStartEndsWithThreeEvenWhenTheFirstHasNoWindowYet)
     EXPECT_EQ(FindWindowW(L"TSolvaneForm", nullptr), nullptr);
 }
 
+// Another program holds the name as an event: no mutex can be made under it. The first start
+// runs without a guard; the second still finds the first by its window and ends with three.
+TEST_F(Startup, ANameTakenByAnotherKindOfObjectStillLetsOnlyOneInstanceRun)
+{
+    const TKernelHandle Squatter(CreateEventW(nullptr, TRUE, FALSE, L"SolvaneMutex"));
+    ASSERT_TRUE(Squatter);
+    auto First = TChildProcess::Start(ProgramPath());
+    HWND Form = WaitForMainForm(First);
+    ASSERT_NE(Form, nullptr) << "exit code " << First.WaitForExit(0).value_or(259);
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(Form) == L"SolvaneForm"; }));
+
+    auto Second = TChildProcess::Start(ProgramPath());
+    EXPECT_EQ(Second.WaitForExit(), 3u);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; })) << "the first instance was not shown";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(First.WaitForExit(), 0u);
+}
+
 } // namespace

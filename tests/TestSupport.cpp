@@ -220,8 +220,10 @@ constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
 
 std::optional<DWORD> StoredSetting(const wchar_t* Name)
 {
-    DWORD Value = 0, Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_DWORD, nullptr, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    // Only a proper 32-bit number: four bytes of REG_DWORD.
+    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_ANY, &Type, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    if (Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
     return Value;
 }
 

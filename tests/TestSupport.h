@@ -75,7 +75,8 @@ int CountGdiObjects();
 // Presses Ctrl+Win and the key together, as a user pressing a global hotkey.
 void PressControlWinKey(WORD Key);
 
-// The program's settings under HKEY_CURRENT_USER\Software\Solvane as stored now.
+// The program's settings under HKEY_CURRENT_USER\Software\Solvane as stored now: a number only
+// when it is a proper REG_DWORD, the version only when it is text.
 std::optional<DWORD> StoredSetting(const wchar_t* Name);
 std::wstring StoredVersion();
 
