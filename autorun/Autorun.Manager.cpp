@@ -96,11 +96,7 @@ bool TAutorunManager::SetAutorunEx(bool Enable)
 {
     // The wait for the elevated copy handles messages: a second request meanwhile starts nothing.
     if (FSwitching) return false;
-    FSwitching = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } Done{FSwitching};
+    const TFlagScope Switching(FSwitching);
     bool Result = Enable ? Autorun() : DeleteAutorun();
     const UINT Succeeded = Enable ? 501 : 502, Failed = Enable ? 503 : 504;
     if (Result) {

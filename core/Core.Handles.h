@@ -1,6 +1,6 @@
 #pragma once
 // Move-only owners for the Windows handles the program creates, so that a step that fails
-// half way releases what the earlier steps acquired.
+// half way releases what the earlier steps acquired; and a flag held for the length of a scope.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -68,3 +68,16 @@ template <class TInterface>
 using TComPtr = TUniqueHandle<TReleaseTraits<TInterface>>;
 // Strings of COM calls.
 using TBStr = TUniqueHandle<TCloseTraits<BSTR, &SysFreeString>>;
+
+// Sets a flag for a scope and puts back what it was, also when the scope is left by an error.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& Flag) noexcept : FFlag(Flag), FWas(Flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = FWas; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "Core.Handles.h"
 #include "Forms.Forms.h"
 
 namespace {
@@ -153,12 +154,13 @@ void TApplication::HandleException() noexcept
     try {
         const std::wstring Text = CurrentErrorText();
         if (Text == S.LastReport && GetTickCount() - S.LastReportClosed < RepeatQuietMs) return;
-        S.Reporting = true;
-        ApplicationMessageBoxCall(nullptr, Text.c_str(), S.Title.c_str(), MB_OK | MB_ICONSTOP);
-        S.Reporting = false;
+        {
+            const TFlagScope Reporting(S.Reporting);
+            ApplicationMessageBoxCall(nullptr, Text.c_str(), S.Title.c_str(), MB_OK | MB_ICONSTOP);
+        }
         S.LastReport = Text;
         S.LastReportClosed = GetTickCount();
     } catch (...) {
-        S.Reporting = false;
+        // Nothing more can be told when even the report fails.
     }
 }

@@ -2,22 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Sets a flag for a scope and puts back what it was, also when the scope is left by an error.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& Flag) noexcept : FFlag(Flag), FWas(Flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FWas; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
-
-} // namespace
+#include "Core.Handles.h"
 
 TControl::TControl(TControl* AParent) : FParent(AParent)
 {

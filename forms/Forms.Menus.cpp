@@ -70,11 +70,12 @@ void TPopupMenu::Popup(int X, int Y)
     FPopupPoint = {X, Y};
     std::vector<TMenuItem*> Commands;
     TMenuHandle Menu(BuildMenu(FItems, Commands));
-    FOpen = true;
-    // Commands come back as the return value rather than as WM_COMMAND.
-    const UINT Command = static_cast<UINT>(
-        TrackPopupMenuEx(Menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, X, Y, FWindow.Handle(), nullptr));
-    FOpen = false;
+    UINT Command = 0;
+    {
+        const TFlagScope Open(FOpen);
+        // Commands come back as the return value rather than as WM_COMMAND.
+        Command = static_cast<UINT>(TrackPopupMenuEx(Menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, X, Y, FWindow.Handle(), nullptr));
+    }
     // Lets the next menu close properly when the user clicks elsewhere.
     PostMessageW(FWindow.Handle(), WM_NULL, 0, 0);
     // The application was told to end while the menu was open; the menu's loop may have taken

@@ -58,8 +58,7 @@ int RunEntry()
     TMutexLocker::Lock();
     // When the name is taken by an object of another kind (another program's event, say) there is
     // no guard at all; the running instance is then known by its window.
-    const bool Guarded = TMutexLocker::MutexLocked();
-    if (TMutexLocker::AlreadyExists() || (!Guarded && FindWindowW(L"TSolvaneForm", nullptr))) {
+    if (TMutexLocker::AlreadyExists() || (!TMutexLocker::MutexLocked() && FindWindowW(L"TSolvaneForm", nullptr))) {
         ActivateFirstInstance();
         TMutexLocker::Unlock();
         return ExitSecondInstance;

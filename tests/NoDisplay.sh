@@ -2,7 +2,7 @@
 # The real program started where it can create no window: a display that does not exist, so
 # that Wine loads no display driver for the process (as a session without an interactive desktop
 # or with its desktop heap exhausted refuses windows on Windows). It must end on its own with the
-# start-up error code, neither crash nor report success, and leave no process behind.
+# start-up error code, neither crash nor report success.
 # NoDisplay.sh BITS EXE
 set -u
 bits=$1 exe=$2
