@@ -83,6 +83,8 @@ public:
 
 protected:
     virtual TColor GetLinkColor(bool Hot);
+    // Takes the link colour and underline anew, for a colour that changed.
+    void RefreshLinkFont();
     void FontChanged() override;
     void MouseEnter() override;
     void MouseLeave() override;
@@ -91,7 +93,6 @@ protected:
 private:
     bool PaintsItself() const noexcept override { return true; }
     void Paint(HDC DC) override;
-    void RefreshLinkFont();
     void UpdateLinkFont(bool Hot);
 
     TFont FLinkFont;

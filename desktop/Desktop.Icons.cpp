@@ -21,13 +21,16 @@ std::wstring TIconHelper::StylePrefix()
 }
 
 // A resolution of 0 or below counts as 96.
-std::wstring TIconHelper::GetIconListName(int Dpi)
+std::wstring TIconHelper::GetIconListName(int Dpi, bool LightTaskbar)
 {
     const int Size = Dpi <= 96 ? 16 : Dpi <= 120 ? 20 : Dpi <= 144 ? 24 : 32;
-    return StylePrefix() + L"IconList" + std::to_wstring(Size);
+    return StylePrefix() + L"IconList" + std::to_wstring(Size) + (LightTaskbar ? L"OnLight" : L"");
 }
 
-std::wstring TIconHelper::GetImageListName(int Dpi) { return StylePrefix() + L"ImageList" + (Dpi <= 96 ? L"32" : L"44"); }
+std::wstring TIconHelper::GetImageListName(int Dpi, bool DarkFlyout)
+{
+    return StylePrefix() + L"ImageList" + (Dpi <= 96 ? L"32" : L"44") + (DarkFlyout ? L"OnDark" : L"");
+}
 
 // In the old look the red dot lies under the wallpaper and the red frame above it.
 Images::TIconIndexes TIconHelper::GetIconIndexes(TIconParams IconParams)
@@ -46,7 +49,7 @@ Images::TIconIndexes TIconHelper::GetIconIndexes(TIconParams IconParams)
 
 HICON TIconHelper::GetIcon(TIconParams IconParams, int Dpi)
 {
-    const Images::TGpBitmap Picture = Images::GenerateImage(GetIconListName(Dpi), GetIconIndexes(IconParams));
+    const Images::TGpBitmap Picture = Images::GenerateImage(GetIconListName(Dpi, IconParams.LightTaskbar), GetIconIndexes(IconParams));
     HICON Icon = nullptr;
     if (GdipCreateHICONFromBitmap(Picture.get(), &Icon) != Gdiplus::Ok) throw Images::EImageError("making the tray icon failed");
     return Icon;
@@ -54,7 +57,7 @@ HICON TIconHelper::GetIcon(TIconParams IconParams, int Dpi)
 
 HBITMAP TIconHelper::GetImage(TIconParams IconParams, int Dpi)
 {
-    const Images::TGpBitmap Picture = Images::GenerateImage(GetImageListName(Dpi), GetIconIndexes(IconParams));
+    const Images::TGpBitmap Picture = Images::GenerateImage(GetImageListName(Dpi, IconParams.DarkFlyout), GetIconIndexes(IconParams));
     HBITMAP Bitmap = nullptr;
     // Transparent white behind the picture.
     if (GdipCreateHBITMAPFromBitmap(Picture.get(), &Bitmap, 0x00FFFFFF) != Gdiplus::Ok)

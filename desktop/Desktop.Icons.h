@@ -12,6 +12,9 @@ enum TIconStyle : BYTE { isOld = 0, isWin8 = 1, isWin10 = 2 };
 struct TIconParams {
     bool OverlappedContent = false; // the wallpaper is shown
     bool SkypeSharing = false;      // Skype's sharing frame is there
+    // What the pictures stand on: the tray icon on a light taskbar, the header on a dark flyout.
+    bool LightTaskbar = false;
+    bool DarkFlyout = false;
 };
 
 class TIconHelper {
@@ -31,8 +34,9 @@ public:
     static HBITMAP GetImage(TIconParams IconParams, int Dpi);
     static HICON GetImageAsIcon(TIconParams IconParams, int Dpi);
 
-    static std::wstring GetIconListName(int Dpi);
-    static std::wstring GetImageListName(int Dpi);
+    // The strips drawn for a dark taskbar and a light flyout, or their counterparts.
+    static std::wstring GetIconListName(int Dpi, bool LightTaskbar = false);
+    static std::wstring GetImageListName(int Dpi, bool DarkFlyout = false);
     static Images::TIconIndexes GetIconIndexes(TIconParams IconParams);
 
 private:

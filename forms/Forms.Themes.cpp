@@ -23,6 +23,7 @@ struct TUxTheme {
     decltype(&IsThemeActive) Active = Ux<decltype(&IsThemeActive)>("IsThemeActive");
     decltype(&IsAppThemed) AppThemed = Ux<decltype(&IsAppThemed)>("IsAppThemed");
     decltype(&DrawThemeParentBackground) ParentBackground = Ux<decltype(&DrawThemeParentBackground)>("DrawThemeParentBackground");
+    decltype(&SetWindowTheme) SetTheme = Ux<decltype(&SetWindowTheme)>("SetWindowTheme");
 };
 
 const TUxTheme& UxTheme()
@@ -50,7 +51,10 @@ TPartState PartOf(TThemedFlyOut Element)
 // An open theme handle for one call.
 class TThemeData {
 public:
-    explicit TThemeData(HWND Window) : FTheme(UxTheme().Open && UxTheme().Close ? UxTheme().Open(Window, L"FLYOUT") : nullptr) {}
+    explicit TThemeData(HWND Window, const wchar_t* ClassList = L"FLYOUT")
+        : FTheme(UxTheme().Open && UxTheme().Close ? UxTheme().Open(Window, ClassList) : nullptr)
+    {
+    }
     ~TThemeData()
     {
         if (FTheme) UxTheme().Close(FTheme);
@@ -99,4 +103,23 @@ TFlyoutTheme FlyoutTheme = SystemFlyoutTheme;
 void DrawParentBackground(HWND Window, HDC DC, RECT Rect) noexcept
 {
     if (UxTheme().ParentBackground) UxTheme().ParentBackground(Window, DC, &Rect);
+}
+
+bool SetControlTheme(HWND Window, const wchar_t* SubAppName) noexcept
+{
+    return UxTheme().SetTheme && SUCCEEDED(UxTheme().SetTheme(Window, SubAppName, nullptr));
+}
+
+bool DrawCheckBoxGlyph(HWND Window, HDC DC, int State, const RECT& Rect, int& Width) noexcept
+{
+    TThemeData Theme(Window, L"Button");
+    SIZE Size{};
+    if (!Theme.Get() || !UxTheme().PartSize || !UxTheme().DrawBackground ||
+        FAILED(UxTheme().PartSize(Theme.Get(), DC, BP_CHECKBOX, State, nullptr, TS_DRAW, &Size)))
+        return false;
+    const int Top = Rect.top + (Rect.bottom - Rect.top - Size.cy) / 2;
+    const RECT Glyph{Rect.left, Top, Rect.left + Size.cx, Top + Size.cy};
+    if (FAILED(UxTheme().DrawBackground(Theme.Get(), DC, BP_CHECKBOX, State, &Glyph, nullptr))) return false;
+    Width = Size.cx;
+    return true;
 }

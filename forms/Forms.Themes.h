@@ -20,3 +20,11 @@ extern const TFlyoutTheme SystemFlyoutTheme;
 // Paints what the parent shows behind a control (its themed or plain background), for controls
 // whose own drawing is transparent.
 void DrawParentBackground(HWND Window, HDC DC, RECT Rect) noexcept;
+
+// Gives a control the visual styles of another application class ("DarkMode_Explorer", say), or
+// back its own with null; false where the system has no visual styles.
+bool SetControlTheme(HWND Window, const wchar_t* SubAppName) noexcept;
+
+// Draws a check box's glyph in the control's current visual style, vertically centred at the left
+// of the rectangle, and gives its width; false (nothing drawn) without visual styles.
+bool DrawCheckBoxGlyph(HWND Window, HDC DC, int State, const RECT& Rect, int& Width) noexcept;

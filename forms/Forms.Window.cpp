@@ -32,6 +32,16 @@ bool RegisterWindowClass(const std::wstring& ClassName, WNDPROC Proc) noexcept
 
 } // namespace
 
+size_t ReadableBytes(const void* Address) noexcept
+{
+    MEMORY_BASIC_INFORMATION Memory{};
+    if (!Address || VirtualQuery(Address, &Memory, sizeof(Memory)) != sizeof(Memory) || Memory.State != MEM_COMMIT) return 0;
+    const DWORD Readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(Memory.Protect & Readable) || (Memory.Protect & PAGE_GUARD)) return 0;
+    const auto End = static_cast<const BYTE*>(Memory.BaseAddress) + Memory.RegionSize;
+    return static_cast<size_t>(End - static_cast<const BYTE*>(Address));
+}
+
 TWindow::~TWindow() { DestroyHandle(); }
 
 TWindow* TWindow::FromHandle(HWND Wnd) noexcept

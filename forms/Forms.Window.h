@@ -16,6 +16,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How many bytes from Address on this process can read, up to the end of its memory region; 0 for
+// memory it cannot read. Message parameters that carry pointers can be posted by any process with
+// any value: they are read only within this.
+size_t ReadableBytes(const void* Address) noexcept;
+
 // How every window is created; tests replace it to play a system that refuses one.
 inline decltype(&CreateWindowExW) CreateWindowCall = &CreateWindowExW;
 

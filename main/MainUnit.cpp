@@ -270,6 +270,7 @@ void TSolvaneForm::FormCreate()
 
     ApplyTexts();
     FitWidthToCaptions();
+    LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); });
     TrayIcon().SetVisible(true);
 }
 
@@ -437,7 +438,9 @@ void TSolvaneForm::IconStyleClick(TIconStyle Style)
 
 void TSolvaneForm::UpdateIcons()
 {
-    const TIconParams Params{!TSolvane::DisableOverlappedContent(), TSkypeBorder::Sharing()};
+    const TSystemLook& Look = TSystemTheme::Look();
+    const TIconParams Params{!TSolvane::DisableOverlappedContent(), TSkypeBorder::Sharing(), Look.LightTaskbar,
+                             Tray::Notify::Look::FlyoutLookOf(Look) == Tray::Notify::Look::flDark};
     const int Dpi = PixelsPerInch();
     TrayIcon().SetIcon(TIconHelper::GetIcon(Params, Dpi));
     // A 32-bit bitmap with alpha on every system: the image draws it blended, also before Vista.

@@ -11,6 +11,7 @@
 #include "Forms.Menus.h"
 #include "HotKey.Handler.h"
 #include "Tray.Notify.Controls.h"
+#include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
 
 enum TUIInfo { UIInfoHide, UIInfoSN };
@@ -106,4 +107,6 @@ private:
     std::shared_ptr<ILocker> LockerSkypeCorners;
     TUIInfo FUIInfo = UIInfoHide;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
+    // Last, so that it goes first: it repaints the controls above.
+    std::unique_ptr<Tray::Notify::Look::TLookFollower> LookFollower;
 };

@@ -10,6 +10,7 @@
 #include "Core.Startup.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
+#include "Desktop.Theme.h"
 #include "Desktop.h"
 #include "Helpers.Images.Generator.h"
 #include "Forms.Application.h"
@@ -89,6 +90,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TModuleScope Autorun(&TAutorunModule::InitializeModule, &TAutorunModule::FinalizeModule);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
         TModuleScope SkypeBorder(nullptr, &TSkypeBorder::Finalize);
+        TModuleScope Theme(&TSystemTheme::InitializeModule, &TSystemTheme::FinalizeModule);
         TModuleScope Icons(&TIconHelper::InitializeModule, nullptr);
         return RunEntry();
     } catch (const std::exception& Error) {

@@ -172,15 +172,27 @@ ICON_LIST_SIZES = (16, 20, 24, 32)
 IMAGE_LIST_SIZES = (32, 44)
 RED = (0xE0, 0x1B, 0x24, 0xFF)
 
-# Monitor colours by look and use: (body, edge or None, screen).
+# Monitor colours by look, use and the shade of what the picture stands on: (body, edge or
+# None, screen). Tray icons are drawn for a dark taskbar and have counterparts for a light one;
+# header pictures are drawn for a light flyout and have counterparts for a dark one. Each
+# counterpart keeps the geometry and the states, only the monitor's colours turn around.
 MONITOR_COLOURS = {
-    ("Old", "Icon"): ((0x8A, 0x8E, 0x94, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
-    ("Old", "Image"): ((0x6E, 0x72, 0x78, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
-    ("Win8", "Icon"): ((0x10, 0x10, 0x10, 0xFF), (0xFF, 0xFF, 0xFF, 0xFF), (0x8C, 0x8C, 0x8C, 0xFF)),
-    ("Win8", "Image"): ((0x30, 0x34, 0x3A, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
-    ("Win10", "Icon"): ((0xFF, 0xFF, 0xFF, 0xFF), None, (0x70, 0x74, 0x7A, 0xFF)),
-    ("Win10", "Image"): ((0x2B, 0x30, 0x38, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
+    ("Old", "Icon", "Dark"): ((0x8A, 0x8E, 0x94, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
+    ("Old", "Icon", "Light"): ((0x5A, 0x5E, 0x64, 0xFF), None, (0xA8, 0xAC, 0xB2, 0xFF)),
+    ("Old", "Image", "Light"): ((0x6E, 0x72, 0x78, 0xFF), None, (0xC4, 0xC8, 0xCC, 0xFF)),
+    ("Old", "Image", "Dark"): ((0xA4, 0xA8, 0xAE, 0xFF), None, (0xDA, 0xDE, 0xE2, 0xFF)),
+    ("Win8", "Icon", "Dark"): ((0x10, 0x10, 0x10, 0xFF), (0xFF, 0xFF, 0xFF, 0xFF), (0x8C, 0x8C, 0x8C, 0xFF)),
+    ("Win8", "Icon", "Light"): ((0x10, 0x10, 0x10, 0xFF), (0x10, 0x10, 0x10, 0xFF), (0x8C, 0x8C, 0x8C, 0xFF)),
+    ("Win8", "Image", "Light"): ((0x30, 0x34, 0x3A, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
+    ("Win8", "Image", "Dark"): ((0xD8, 0xDC, 0xE0, 0xFF), None, (0x7A, 0x7E, 0x84, 0xFF)),
+    ("Win10", "Icon", "Dark"): ((0xFF, 0xFF, 0xFF, 0xFF), None, (0x70, 0x74, 0x7A, 0xFF)),
+    ("Win10", "Icon", "Light"): ((0x1A, 0x1A, 0x1A, 0xFF), None, (0xA0, 0xA4, 0xAA, 0xFF)),
+    ("Win10", "Image", "Light"): ((0x2B, 0x30, 0x38, 0xFF), None, (0x9A, 0x9E, 0xA4, 0xFF)),
+    ("Win10", "Image", "Dark"): ((0xE8, 0xEA, 0xED, 0xFF), None, (0x8A, 0x8E, 0x94, 0xFF)),
 }
+# The shade each use is drawn for first; the counterpart's name says what it stands on.
+FIRST_SHADE = {"Icon": "Dark", "Image": "Light"}
+OTHER_SHADE = {"Icon": "Light", "Image": "Dark"}
 
 
 class MonitorGeometry:
@@ -199,17 +211,18 @@ class MonitorGeometry:
         self.base = ((h - base) // 2, px(14), (h + base) // 2, max(px(14) + 1, px(15)))
 
 
-def frame_monitor(h, look, use):
+def frame_monitor(h, look, use, shade):
     c = Canvas(h, h)
     g = MonitorGeometry(h)
-    body, edge, screen = MONITOR_COLOURS[(look, use)]
+    body, edge, screen = MONITOR_COLOURS[(look, use, shade)]
     if edge:  # a white edge keeps a black monitor visible on a dark taskbar
         c.rect(0, g.top, h, g.bottom, edge)
         c.rect(*g.neck, edge)
         c.rect(*g.base, edge)
         c.rect(1, g.top + 1, h - 1, g.bottom - 1, body)
         c.rect(g.neck[0] + 1, g.neck[1], g.neck[2] - 1, g.neck[3], body)
-        c.rect(g.base[0] + 1, g.base[1] + 1, g.base[2] - 1, g.base[3] - 1 if g.base[3] - g.base[1] > 2 else g.base[3], body)
+        if g.base[3] - g.base[1] > 2:  # a base of one or two rows is all edge, else it vanishes
+            c.rect(g.base[0] + 1, g.base[1] + 1, g.base[2] - 1, g.base[3] - 1, body)
     else:
         c.rect(0, g.top, h, g.bottom, body)
         c.rect(*g.neck, body)
@@ -221,17 +234,17 @@ def frame_monitor(h, look, use):
     return c
 
 
-def screen_area(h, look, use):
+def screen_area(h, look, use, shade):
     g = MonitorGeometry(h)
     x0, y0, x1, y1 = g.screen
-    if MONITOR_COLOURS[(look, use)][1]:
+    if MONITOR_COLOURS[(look, use, shade)][1]:
         return x0 + 1, y0 + 1, x1 - 1, y1 - 1
     return x0, y0, x1, y1
 
 
-def frame_wallpaper(h, look, use):
+def frame_wallpaper(h, look, use, shade):
     c = Canvas(h, h)
-    x0, y0, x1, y1 = screen_area(h, look, use)
+    x0, y0, x1, y1 = screen_area(h, look, use, shade)
     if look == "Old":
         # The classic blue background with a lighter arc sweeping across it.
         c.vertical_gradient(x0, y0, x1, y1, (0x1E, 0x5C, 0xB8, 0xFF), (0x0C, 0x2E, 0x6E, 0xFF))
@@ -259,17 +272,17 @@ def frame_wallpaper(h, look, use):
     return c
 
 
-def frame_sharing_border(h, look, use):
+def frame_sharing_border(h, look, use, shade):
     c = Canvas(h, h)
-    x0, y0, x1, y1 = screen_area(h, look, use)
+    x0, y0, x1, y1 = screen_area(h, look, use, shade)
     width = max(1, int(round(h / 16.0)))
     c.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, width, RED)
     return c
 
 
-def frame_sharing_dot(h, look, use):
+def frame_sharing_dot(h, look, use, shade):
     c = Canvas(h, h)
-    x0, y0, x1, y1 = screen_area(h, look, use)
+    x0, y0, x1, y1 = screen_area(h, look, use, shade)
     size = max(2, int(round(h / 8.0)))
     cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
     left, top = cx - size // 2, cy - size // 2
@@ -283,19 +296,20 @@ def frame_sharing_dot(h, look, use):
 FRAMES = (frame_monitor, frame_wallpaper, frame_sharing_border, frame_sharing_dot)
 
 
-def strip(look, use, h):
+def strip(look, use, h, shade):
     s = Canvas(4 * h, h)
     for n, draw in enumerate(FRAMES):
-        s.paste(draw(h, look, use), n * h)
+        s.paste(draw(h, look, use, shade), n * h)
     return s
 
 
 def strip_names():
+    """Every strip: its resource name, look, use, size and the shade it stands on."""
     for look in LOOKS:
-        for h in ICON_LIST_SIZES:
-            yield f"{look}IconList{h}", look, "Icon", h
-        for h in IMAGE_LIST_SIZES:
-            yield f"{look}ImageList{h}", look, "Image", h
+        for use, sizes in (("Icon", ICON_LIST_SIZES), ("Image", IMAGE_LIST_SIZES)):
+            for h in sizes:
+                yield f"{look}{use}List{h}", look, use, h, FIRST_SHADE[use]
+                yield f"{look}{use}List{h}On{OTHER_SHADE[use]}", look, use, h, OTHER_SHADE[use]
 
 
 def frame_lists(look):
@@ -318,15 +332,15 @@ def compose(s, h, frames):
 def contact_sheet(path, scale=6):
     """Every strip and every composed state, enlarged, on a dark and on a light background."""
     rows = []
-    for name, look, use, h in strip_names():
-        s = strip(look, use, h)
+    for name, look, use, h, shade in strip_names():
+        s = strip(look, use, h, shade)
         states = [compose(s, h, frames) for frames in frame_lists(look).values()]
         rows.append((s, states, h))
     pad = 8
     width = max(pad + (4 * h + pad) * scale + sum(h * scale + pad for _ in st) for s, st, h in rows) + pad
     height = sum(h * scale + pad for _, _, h in rows) + pad
     sheet = Canvas(2 * width, height)
-    for half, bg in enumerate(((0x20, 0x20, 0x20, 0xFF), (0xF4, 0xF4, 0xF4, 0xFF))):
+    for half, bg in enumerate(((0x20, 0x20, 0x20, 0xFF), (0xF3, 0xF3, 0xF3, 0xFF))):
         sheet.rect(half * width, 0, (half + 1) * width, height, bg)
         y = pad
         for s, states, h in rows:
@@ -348,9 +362,9 @@ def main():
         return 0
     with open(os.path.join(HERE, "Solvane.ico"), "wb") as f:
         f.write(ico_bytes([monitor_icon(s) for s in ICON_SIZES]))
-    for name, look, use, h in strip_names():
+    for name, look, use, h, shade in strip_names():
         with open(os.path.join(HERE, "strips", name + ".png"), "wb") as f:
-            f.write(png_bytes(strip(look, use, h)))
+            f.write(png_bytes(strip(look, use, h, shade)))
     return 0
 
 

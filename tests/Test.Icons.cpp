@@ -5,6 +5,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -133,7 +134,8 @@ TEST_F(Icons, APictureIsTheSourceOverCompositionOfItsFramesFromTheStrip)
     for (TIconStyle Style : {isOld, isWin8, isWin10}) {
         TIconHelper::SetIconStyle(Style);
         for (int Dpi : {96, 120, 144, 192}) {
-            for (const std::wstring& Name : {TIconHelper::GetIconListName(Dpi), TIconHelper::GetImageListName(Dpi)}) {
+            for (const std::wstring& Name : {TIconHelper::GetIconListName(Dpi), TIconHelper::GetImageListName(Dpi),
+                                             TIconHelper::GetIconListName(Dpi, true), TIconHelper::GetImageListName(Dpi, true)}) {
                 const TStrip Strip(Name);
                 const int H = Strip.Height;
                 for (TIconParams Params : {TIconParams{false, false}, TIconParams{true, false}, TIconParams{false, true},
@@ -168,6 +170,105 @@ TEST_F(Icons, APictureIsTheSourceOverCompositionOfItsFramesFromTheStrip)
             }
         }
     }
+}
+
+// WCAG's relative luminance of an sRGB colour and the contrast ratio of two.
+double Luminance(double R, double G, double B)
+{
+    auto Linear = [](double C) {
+        C /= 255.0;
+        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(R) + 0.7152 * Linear(G) + 0.0722 * Linear(B);
+}
+
+double ContrastRatio(double L1, double L2) { return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05); }
+
+// The lowest contrast between the picture's outline, laid over the background, and the background.
+// The outline is every mostly opaque pixel that touches a mostly transparent one or the edge.
+double OutlineContrast(const Images::TGpBitmap& Picture, COLORREF Background)
+{
+    UINT Width = 0, Height = 0;
+    GdipGetImageWidth(Picture.get(), &Width);
+    GdipGetImageHeight(Picture.get(), &Height);
+    const int W = static_cast<int>(Width), H = static_cast<int>(Height);
+    auto Alpha = [&](int X, int Y) {
+        if (X < 0 || Y < 0 || X >= W || Y >= H) return 0u;
+        ARGB Pixel = 0;
+        GdipBitmapGetPixel(Picture.get(), X, Y, &Pixel);
+        return static_cast<unsigned>(Pixel >> 24);
+    };
+    const TColor Under{1, double(GetRValue(Background)), double(GetGValue(Background)), double(GetBValue(Background))};
+    const double BackgroundLuminance = Luminance(Under.R, Under.G, Under.B);
+    double Lowest = 21;
+    int OutlinePixels = 0;
+    for (int Y = 0; Y < H; ++Y) {
+        for (int X = 0; X < W; ++X) {
+            if (Alpha(X, Y) < 128) continue;
+            if (Alpha(X - 1, Y) >= 128 && Alpha(X + 1, Y) >= 128 && Alpha(X, Y - 1) >= 128 && Alpha(X, Y + 1) >= 128) continue;
+            ARGB Pixel = 0;
+            GdipBitmapGetPixel(Picture.get(), X, Y, &Pixel);
+            const TColor Shown = Over(Under, Pixel);
+            Lowest = std::min(Lowest, ContrastRatio(Luminance(Shown.R, Shown.G, Shown.B), BackgroundLuminance));
+            ++OutlinePixels;
+        }
+    }
+    return OutlinePixels ? Lowest : 0;
+}
+
+// Every style, size and state stands out at 3:1 (the rule for graphics) from what it is shown on:
+// tray icons from a dark (Windows 10, Windows 11) or a light taskbar, header pictures from a
+// light or a dark flyout.
+TEST_F(Icons, TheMonitorsOutlineStandsOutFromWhatThePictureIsShownOn)
+{
+    const COLORREF DarkTaskbars[] = {RGB(0x20, 0x20, 0x20), RGB(0x10, 0x10, 0x10)}, LightTaskbar[] = {RGB(0xF3, 0xF3, 0xF3)};
+    const COLORREF LightFlyouts[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0xF3, 0xF3, 0xF3)}, DarkFlyouts[] = {RGB(0x2B, 0x2B, 0x2B), RGB(0x20, 0x20, 0x20)};
+    struct TShade {
+        bool Icon, Counterpart;
+        const COLORREF* Backgrounds;
+        size_t Count;
+    };
+    const TShade Shades[] = {{true, false, DarkTaskbars, 2}, {true, true, LightTaskbar, 1}, {false, false, LightFlyouts, 2}, {false, true, DarkFlyouts, 2}};
+    for (TIconStyle Style : {isOld, isWin8, isWin10}) {
+        TIconHelper::SetIconStyle(Style);
+        for (int Dpi : {96, 120, 144, 192}) {
+            for (const TShade& Shade : Shades) {
+                const std::wstring Name =
+                    Shade.Icon ? TIconHelper::GetIconListName(Dpi, Shade.Counterpart) : TIconHelper::GetImageListName(Dpi, Shade.Counterpart);
+                for (TIconParams Params : {TIconParams{false, false}, TIconParams{true, false}, TIconParams{false, true}, TIconParams{true, true}}) {
+                    const Images::TGpBitmap Picture = Images::GenerateImage(Name, TIconHelper::GetIconIndexes(Params));
+                    for (size_t N = 0; N < Shade.Count; ++N)
+                        EXPECT_GE(OutlineContrast(Picture, Shade.Backgrounds[N]), 3.0)
+                            << std::string(Name.begin(), Name.end()) << " state " << Params.OverlappedContent << Params.SkypeSharing
+                            << " on #" << std::hex << Shade.Backgrounds[N];
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Icons, TheTaskbarAndTheFlyoutChooseTheirShadeOfStrip)
+{
+    TIconHelper::SetIconStyle(isWin10);
+    EXPECT_EQ(TIconHelper::GetIconListName(144, true), L"Win10IconList24OnLight");
+    EXPECT_EQ(TIconHelper::GetImageListName(144, true), L"Win10ImageList44OnDark");
+    // A dark taskbar's icon and a light taskbar's differ where the monitor is drawn.
+    auto Corner = [](bool LightTaskbar) {
+        HICON Icon = TIconHelper::GetIcon({false, false, LightTaskbar, false}, 96);
+        ICONINFO Info{};
+        GetIconInfo(Icon, &Info);
+        HDC DC = CreateCompatibleDC(nullptr);
+        HGDIOBJ Old = SelectObject(DC, Info.hbmColor);
+        const COLORREF Pixel = GetPixel(DC, 0, 8);
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+        DeleteObject(Info.hbmColor);
+        DeleteObject(Info.hbmMask);
+        DestroyIcon(Icon);
+        return Pixel;
+    };
+    EXPECT_EQ(Corner(false), RGB(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(Corner(true), RGB(0x1A, 0x1A, 0x1A));
 }
 
 TEST_F(Icons, TheStyleStartsAsWindows8AndUnknownValuesStoreTheDefault)

@@ -22,10 +22,16 @@ void TPanel::DrawDivider(HDC DC)
         FlyoutTheme.DrawElement(Handle(), DC, tfFlyOutDivider, RECT{0, 0, Width(), Height});
 }
 
+void TPanel::SetLookColors(const Look::TFlyoutColors* Colors)
+{
+    FLookColors = Colors;
+    if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 // With the flyout theme the panel is drawn by it; its edge line shows only where it is not.
 void TPanel::Paint(HDC DC)
 {
-    if (!FlyoutTheme.Enabled()) {
+    if (FLookColors || !FlyoutTheme.Enabled()) {
         PaintShape(DC);
         return;
     }
@@ -56,8 +62,48 @@ void TPanel::Paint(HDC DC)
     }
 }
 
+LRESULT TPanel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (Msg == WM_NOTIFY && FLookColors && FLookColors->OwnCheckBoxes) {
+        // Only a check box of this panel's own, asking with a notification that can be read.
+        const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        if (ReadableBytes(Draw) >= sizeof(NMCUSTOMDRAW) && Draw->hdr.code == NM_CUSTOMDRAW && GetParent(Draw->hdr.hwndFrom) == Handle() &&
+            dynamic_cast<Core::UI::Controls::TCheckBox*>(TControl::FromHandle(Draw->hdr.hwndFrom)))
+            return Look::PaintCheckBox(*Draw, *FLookColors, Color());
+    }
+    return Core::UI::Controls::TPanel::WndProc(Msg, wParam, lParam);
+}
+
+void TStaticText::SetLookColors(const Look::TFlyoutColors* Colors)
+{
+    FLookColors = Colors;
+    RefreshLinkFont();
+    Invalidate();
+}
+
+void TStaticText::SetPressed(bool Value)
+{
+    if (Value == FPressed) return;
+    FPressed = Value;
+    if (FLookColors) RefreshLinkFont();
+}
+
+void TStaticText::MouseLeave()
+{
+    SetPressed(false);
+    Core::UI::Controls::TStaticText::MouseLeave();
+}
+
+LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (Msg == WM_LBUTTONDOWN) SetPressed(true);
+    else if (Msg == WM_LBUTTONUP || Msg == WM_CAPTURECHANGED) SetPressed(false);
+    return Core::UI::Controls::TStaticText::WndProc(Msg, wParam, lParam);
+}
+
 TColor TStaticText::GetLinkColor(bool Hot)
 {
+    if (FLookColors) return FPressed ? FLookColors->LinkPressed : Hot ? FLookColors->LinkHot : FLookColors->Link;
     COLORREF Color;
     if (Versions::IsWindowsVistaOrGreater() && FlyoutTheme.Enabled() &&
         FlyoutTheme.ElementColor(Handle(), Hot ? tfFlyOutLinkHover : tfFlyOutLinkNormal, TMT_TEXTCOLOR, Color))

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "Core.Libraries.h"
+#include "Desktop.Theme.h"
 #include "Tray.Helpers.h"
+#include "Tray.Notify.Look.h"
 #include "Versions.Helpers.h"
 
 namespace {
@@ -43,12 +45,7 @@ bool IsSystemDpi(int Dpi) { return Dpi >= USER_DEFAULT_SCREEN_DPI && Dpi <= USER
 std::optional<RECT> SuggestedRect(LPARAM lParam)
 {
     const auto* Rect = reinterpret_cast<const RECT*>(lParam);
-    MEMORY_BASIC_INFORMATION Memory{};
-    if (!Rect || VirtualQuery(Rect, &Memory, sizeof(Memory)) != sizeof(Memory) || Memory.State != MEM_COMMIT) return std::nullopt;
-    const DWORD Readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    if (!(Memory.Protect & Readable) || (Memory.Protect & PAGE_GUARD)) return std::nullopt;
-    const auto End = static_cast<const BYTE*>(Memory.BaseAddress) + Memory.RegionSize;
-    if (reinterpret_cast<const BYTE*>(Rect + 1) > End) return std::nullopt;
+    if (ReadableBytes(Rect) < sizeof(RECT)) return std::nullopt;
     const RECT Result = *Rect;
     if (IsEmpty(Result)) return std::nullopt;
     return Result;
@@ -187,9 +184,10 @@ void TTrayNotifyWindow::PlaceAt(const RECT& Anchor, bool UseMargins)
     Placement.OverflowVisible = Tray::IsOverflowWindowVisible();
     Placement.Window = {Width(), Height()};
     // Scaled gaps on every side where the glass frame of older Windows needs room; Windows 10's
-    // flyouts only keep off the taskbar at the top.
+    // flyouts only keep off the taskbar at the top; Windows 11's keep a gap on every side.
     const int Margin = PixelToDpi(8);
     Placement.Margins = UseMargins && !FWindows10OrGreater ? RECT{Margin, Margin, Margin, Margin} : RECT{0, 8, 0, 0};
+    if (TSystemTheme::Look().Windows11) Placement.Margins = Tray::Notify::Look::Windows11Margins(PixelsPerInch());
     const POINT Corner = ::PlaceAt(Placement);
     SetBounds(Corner.x, Corner.y, Width(), Height());
 }

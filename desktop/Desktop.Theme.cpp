@@ -1,0 +1,109 @@
+#include "Desktop.Theme.h"
+
+#include <cwchar>
+#include <optional>
+#include <vector>
+
+#include "Versions.Helpers.h"
+
+namespace {
+
+std::optional<DWORD> ReadPersonalizeValue(const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, 0, KEY_QUERY_VALUE, &Key) != ERROR_SUCCESS) return std::nullopt;
+    const LSTATUS Status = RegQueryValueExW(Key, Name, nullptr, &Type, reinterpret_cast<BYTE*>(&Value), &Size);
+    RegCloseKey(Key);
+    if (Status != ERROR_SUCCESS || Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
+    return Value;
+}
+
+bool IsHighContrastOn()
+{
+    HIGHCONTRASTW HighContrast{};
+    HighContrast.cbSize = sizeof(HighContrast);
+    return ThemeParametersInfoCall(SPI_GETHIGHCONTRAST, sizeof(HighContrast), &HighContrast, 0) &&
+           (HighContrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+} // namespace
+
+bool TSystemTheme::IsWindows10BuildOrGreater(DWORD Build)
+{
+    OSVERSIONINFOEXW Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    Info.dwMajorVersion = 10;
+    Info.dwBuildNumber = Build;
+    DWORDLONG Mask = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    Mask = VerSetConditionMask(Mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+    Mask = VerSetConditionMask(Mask, VER_BUILDNUMBER, VER_GREATER_EQUAL);
+    return Versions::VerifyVersionInfoCall(&Info, VER_MAJORVERSION | VER_MINORVERSION | VER_BUILDNUMBER, Mask) != FALSE;
+}
+
+void TSystemTheme::InitializeModule()
+{
+    FLook = Read();
+    FWindow = std::make_unique<TUtilityWindow>(&TSystemTheme::WndProc);
+}
+
+void TSystemTheme::FinalizeModule() noexcept
+{
+    FWindow.reset();
+    FSubscribers.clear();
+}
+
+TSystemLook TSystemTheme::Read()
+{
+    TSystemLook Look;
+    if (IsWindows10BuildOrGreater(LightTaskbarBuild)) {
+        Look.LightTaskbar = ReadPersonalizeValue(L"SystemUsesLightTheme").value_or(0) != 0;
+        Look.LightApps = ReadPersonalizeValue(L"AppsUseLightTheme").value_or(1) != 0;
+    }
+    Look.HighContrast = IsHighContrastOn();
+    Look.Windows11 = IsWindows10BuildOrGreater(Windows11Build);
+    return Look;
+}
+
+void TSystemTheme::Refresh()
+{
+    const TSystemLook Now = Read();
+    if (Now == FLook) return;
+    FLook = Now;
+    // A handler may subscribe or unsubscribe: the ones present now are told, each once.
+    std::vector<int> Ids;
+    for (const auto& [Id, Handler] : FSubscribers) Ids.push_back(Id);
+    for (int Id : Ids) {
+        const auto Found = FSubscribers.find(Id);
+        if (Found != FSubscribers.end()) {
+            const TLookChangeEvent Handler = Found->second;
+            Handler(FLook);
+        }
+    }
+}
+
+bool TSystemTheme::IsLookMessage(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (Msg == WM_SYSCOLORCHANGE) return true;
+    if (Msg != WM_SETTINGCHANGE) return false;
+    if (wParam == SPI_SETHIGHCONTRAST) return true;
+    // Any process can post the message with any value: the text is read only where it can be.
+    const auto* Text = reinterpret_cast<const wchar_t*>(lParam);
+    static constexpr wchar_t ColorSet[] = L"ImmersiveColorSet";
+    return ReadableBytes(Text) >= sizeof(ColorSet) && std::wmemcmp(Text, ColorSet, std::size(ColorSet)) == 0;
+}
+
+int TSystemTheme::Subscribe(TLookChangeEvent Handler)
+{
+    const int Id = FNextId++;
+    FSubscribers.emplace(Id, std::move(Handler));
+    return Id;
+}
+
+void TSystemTheme::Unsubscribe(int Id) noexcept { FSubscribers.erase(Id); }
+
+LRESULT TSystemTheme::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (IsLookMessage(Msg, wParam, lParam)) Refresh();
+    return DefWindowProcW(Wnd, Msg, wParam, lParam);
+}
