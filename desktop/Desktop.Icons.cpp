@@ -59,8 +59,9 @@ HBITMAP TIconHelper::GetImage(TIconParams IconParams, int Dpi)
 {
     const Images::TGpBitmap Picture = Images::GenerateImage(GetImageListName(Dpi, IconParams.DarkFlyout), GetIconIndexes(IconParams));
     HBITMAP Bitmap = nullptr;
-    // Transparent white behind the picture.
-    if (GdipCreateHBITMAPFromBitmap(Picture.get(), &Bitmap, 0x00FFFFFF) != Gdiplus::Ok)
+    // Transparent white behind the picture; on a dark flyout transparent black, so that no blend
+    // of the bitmap can lighten the dark around the picture.
+    if (GdipCreateHBITMAPFromBitmap(Picture.get(), &Bitmap, IconParams.DarkFlyout ? 0 : 0x00FFFFFF) != Gdiplus::Ok)
         throw Images::EImageError("making the header picture failed");
     return Bitmap;
 }

@@ -440,7 +440,7 @@ void TSolvaneForm::UpdateIcons()
 {
     const TSystemLook& Look = TSystemTheme::Look();
     const TIconParams Params{!TSolvane::DisableOverlappedContent(), TSkypeBorder::Sharing(), Look.LightTaskbar,
-                             Tray::Notify::Look::FlyoutLookOf(Look) == Tray::Notify::Look::flDark};
+                             Tray::Notify::Look::IsDarkFlyout(Look)};
     const int Dpi = PixelsPerInch();
     TrayIcon().SetIcon(TIconHelper::GetIcon(Params, Dpi));
     // A 32-bit bitmap with alpha on every system: the image draws it blended, also before Vista.

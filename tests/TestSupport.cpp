@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -7,6 +9,7 @@
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
+#include "Desktop.Theme.h"
 #include "Desktop.h"
 #include "Forms.Application.h"
 #include "Forms.Window.h"
@@ -160,11 +163,14 @@ void PrintTo(const RECT& R, std::ostream* Out)
     *Out << "(" << R.left << ", " << R.top << ", " << R.right << ", " << R.bottom << ")";
 }
 
-bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
+namespace {
+
+// A bitmap of what the screen shows of the window now; null when the window is gone.
+HBITMAP CaptureWindowBitmap(HWND Window, int& Width, int& Height)
 {
     RECT Rect;
-    if (!GetWindowRect(Window, &Rect)) return false;
-    const int Width = Rect.right - Rect.left, Height = Rect.bottom - Rect.top;
+    if (!GetWindowRect(Window, &Rect)) return nullptr;
+    Width = Rect.right - Rect.left, Height = Rect.bottom - Rect.top;
     HDC Screen = GetDC(nullptr);
     HDC Memory = CreateCompatibleDC(Screen);
     HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
@@ -173,6 +179,42 @@ bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
     SelectObject(Memory, Old);
     DeleteDC(Memory);
     ReleaseDC(nullptr, Screen);
+    return Bitmap;
+}
+
+} // namespace
+
+TScreenPixels CaptureWindow(HWND Window)
+{
+    TScreenPixels Result;
+    HBITMAP Bitmap = CaptureWindowBitmap(Window, Result.Width, Result.Height);
+    if (!Bitmap) return Result;
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = Result.Width;
+    Info.bmiHeader.biHeight = -Result.Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Result.Pixels.resize(static_cast<size_t>(Result.Width) * Result.Height);
+    HDC Screen = GetDC(nullptr);
+    GetDIBits(Screen, Bitmap, 0, static_cast<UINT>(Result.Height), Result.Pixels.data(), &Info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    DeleteObject(Bitmap);
+    for (DWORD& Pixel : Result.Pixels) Pixel &= 0xFFFFFF;
+    return Result;
+}
+
+COLORREF TScreenPixels::At(int X, int Y) const
+{
+    const DWORD Pixel = Pixels[static_cast<size_t>(Y) * Width + X];
+    return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF);
+}
+
+bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
+{
+    int Width = 0, Height = 0;
+    HBITMAP Bitmap = CaptureWindowBitmap(Window, Width, Height);
+    if (!Bitmap) return false;
 
     SHCreateDirectoryExW(nullptr, Path.substr(0, Path.find_last_of(L'\\')).c_str(), nullptr);
     Gdiplus::GdiplusStartupInput Input;
@@ -244,15 +286,62 @@ TProgramModules::TProgramModules()
     TLang::InitializeModule();
     TAutorunModule::InitializeModule();
     TSolvane::Initialize();
+    TSystemTheme::InitializeModule();
     TIconHelper::InitializeModule();
 }
 
 TProgramModules::~TProgramModules()
 {
+    TSystemTheme::FinalizeModule();
     TSkypeBorder::Finalize();
     TSolvane::Finalize();
     TAutorunModule::FinalizeModule();
     Versions::FinalizeVersionInfo();
     Images::ShutdownGdiplus();
     TApplication::FinalizeModule();
+}
+
+namespace {
+
+constexpr const wchar_t* PersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t* PersonalizeNames[] = {L"SystemUsesLightTheme", L"AppsUseLightTheme"};
+
+} // namespace
+
+TPersonalizeValues::TPersonalizeValues()
+{
+    for (int N = 0; N < 2; ++N) {
+        DWORD Size = 0;
+        TSaved& Saved = FSaved[N];
+        if (RegGetValueW(HKEY_CURRENT_USER, PersonalizeKey, PersonalizeNames[N], RRF_RT_ANY | RRF_NOEXPAND, &Saved.Type, nullptr, &Size) !=
+            ERROR_SUCCESS)
+            continue;
+        Saved.Data.resize(Size);
+        Saved.Present = RegGetValueW(HKEY_CURRENT_USER, PersonalizeKey, PersonalizeNames[N], RRF_RT_ANY | RRF_NOEXPAND, &Saved.Type,
+                                     Saved.Data.data(), &Size) == ERROR_SUCCESS;
+        Saved.Data.resize(Size);
+    }
+}
+
+TPersonalizeValues::~TPersonalizeValues()
+{
+    for (int N = 0; N < 2; ++N) {
+        if (FSaved[N].Present)
+            Write(PersonalizeNames[N], FSaved[N].Type, FSaved[N].Data.data(), static_cast<DWORD>(FSaved[N].Data.size()));
+        else
+            Remove(PersonalizeNames[N]);
+    }
+}
+
+void TPersonalizeValues::Write(const wchar_t* Name, DWORD Type, const void* Data, DWORD Size)
+{
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, PersonalizeKey, Name, Type, Data, Size), ERROR_SUCCESS);
+}
+
+void TPersonalizeValues::Remove(const wchar_t* Name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, PersonalizeKey, Name); }
+
+void BroadcastSettingChange(WPARAM Action, const wchar_t* Area)
+{
+    DWORD_PTR Result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, Action, reinterpret_cast<LPARAM>(Area), SMTO_ABORTIFHUNG, 10000, &Result);
 }

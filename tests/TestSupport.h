@@ -64,6 +64,15 @@ HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
 bool operator==(const RECT& A, const RECT& B);
 void PrintTo(const RECT& R, std::ostream* Out);
 
+// What the screen shows of a window now, row by row from the top.
+struct TScreenPixels {
+    int Width = 0, Height = 0;
+    std::vector<DWORD> Pixels; // 0x00RRGGBB
+    COLORREF At(int X, int Y) const;
+    bool operator==(const TScreenPixels&) const = default;
+};
+TScreenPixels CaptureWindow(HWND Window);
+
 // Copies what the screen shows of the window into a PNG file (folders are created); false when
 // it could not be written.
 bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);
@@ -89,3 +98,30 @@ public:
     TProgramModules(const TProgramModules&) = delete;
     TProgramModules& operator=(const TProgramModules&) = delete;
 };
+
+// The taskbar's and the apps' shade under HKCU ...\Themes\Personalize for the life of the object;
+// the values as they were come back afterwards.
+class TPersonalizeValues {
+public:
+    TPersonalizeValues();
+    ~TPersonalizeValues();
+    TPersonalizeValues(const TPersonalizeValues&) = delete;
+    TPersonalizeValues& operator=(const TPersonalizeValues&) = delete;
+
+    // Writes a value of any type and size; nothing removes it.
+    static void Write(const wchar_t* Name, DWORD Type, const void* Data, DWORD Size);
+    static void Write(const wchar_t* Name, DWORD Value) { Write(Name, REG_DWORD, &Value, sizeof(Value)); }
+    static void Remove(const wchar_t* Name);
+
+private:
+    struct TSaved {
+        bool Present = false;
+        DWORD Type = REG_NONE;
+        std::vector<BYTE> Data;
+    };
+    TSaved FSaved[2];
+};
+
+// Tells every top-level window of the session that a setting changed, as Windows does when the
+// user changes the colours ("ImmersiveColorSet"), and waits until every window has it.
+void BroadcastSettingChange(WPARAM Action, const wchar_t* Area);

@@ -98,7 +98,13 @@ LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg == WM_LBUTTONDOWN) SetPressed(true);
     else if (Msg == WM_LBUTTONUP || Msg == WM_CAPTURECHANGED) SetPressed(false);
-    return Core::UI::Controls::TStaticText::WndProc(Msg, wParam, lParam);
+    const LRESULT Result = Core::UI::Controls::TStaticText::WndProc(Msg, wParam, lParam);
+    // A greyed link is drawn in its font's colour, an enabled one in the link colour again.
+    if (Msg == WM_ENABLE) {
+        RefreshLinkFont();
+        Invalidate();
+    }
+    return Result;
 }
 
 TColor TStaticText::GetLinkColor(bool Hot)

@@ -92,6 +92,19 @@ TFlyoutLook FlyoutLookOf(const TSystemLook& Look) noexcept
     return Look.LightApps ? flLight : flDark;
 }
 
+bool IsDarkFlyout(const TSystemLook& Look) noexcept
+{
+    switch (FlyoutLookOf(Look)) {
+    case flDark: return true;
+    case flHighContrast: {
+        const COLORREF Window = GetSysColor(COLOR_WINDOW);
+        return GetRValue(Window) * 299 + GetGValue(Window) * 587 + GetBValue(Window) * 114 < 128 * 1000;
+    }
+    case flLight: break;
+    }
+    return false;
+}
+
 const TFlyoutColors* ColorsOf(TFlyoutLook Look) noexcept
 {
     switch (Look) {

@@ -22,6 +22,10 @@ enum TFlyoutLook { flLight, flDark, flHighContrast };
 // High contrast wins over dark apps; without either the flyout is light.
 TFlyoutLook FlyoutLookOf(const TSystemLook& Look) noexcept;
 
+// Whether the flyout's background is dark: in the dark look, and in high contrast with a dark
+// window colour (the header picture takes the shade that stands out from it).
+bool IsDarkFlyout(const TSystemLook& Look) noexcept;
+
 // The colours of a flyout that does not paint in its designed colours.
 struct TFlyoutColors {
     TColor Window;      // header and switches

@@ -1,0 +1,543 @@
+// Today's Windows look: the system's shades read from the real registry and followed through the
+// real broadcasts, the flyout in its light, dark and high-contrast colours, the tray and header
+// pictures in the matching shade, Windows 11's corners and gap. High contrast and Windows 11 come
+// through the program's seams: Wine has neither. SOLVANE_TEST_DPI is the resolution of the run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Desktop.Theme.h"
+#include "Forms.Themes.h"
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "Tray.Icon.h"
+#include "Tray.Notify.Controls.h"
+#include "Tray.Notify.Look.h"
+#include "Versions.Helpers.h"
+
+namespace {
+
+using namespace Tray::Notify::Look;
+
+int ScreenDpi() { return std::stoi(TestEnvironment("SOLVANE_TEST_DPI", "96")); }
+
+// The system version as a Windows 10 or 11 of the given build answers VerifyVersionInfoW.
+template <DWORD Build>
+BOOL WINAPI WindowsBuild(OSVERSIONINFOEXW* Info, DWORD TypeMask, DWORDLONG)
+{
+    const DWORD Have[] = {10, 0, Build};
+    const DWORD Asked[] = {(TypeMask & VER_MAJORVERSION) ? Info->dwMajorVersion : 0, (TypeMask & VER_MINORVERSION) ? Info->dwMinorVersion : 0,
+                           (TypeMask & VER_BUILDNUMBER) ? Info->dwBuildNumber : 0};
+    if (std::lexicographical_compare(Have, Have + 3, Asked, Asked + 3)) {
+        SetLastError(ERROR_OLD_WIN_VERSION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI HighContrastOn(UINT Action, UINT Param, PVOID Data, UINT WinIni)
+{
+    if (Action != SPI_GETHIGHCONTRAST) return SystemParametersInfoW(Action, Param, Data, WinIni);
+    static_cast<HIGHCONTRASTW*>(Data)->dwFlags = HCF_HIGHCONTRASTON | HCF_AVAILABLE;
+    return TRUE;
+}
+
+BOOL WINAPI HighContrastRefused(UINT, UINT, PVOID, UINT) { return FALSE; }
+
+// Restores every seam and the look the module holds after each test.
+class LookTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Versions::VerifyVersionInfoCall = &VerifyVersionInfoW;
+        ThemeParametersInfoCall = &SystemParametersInfoW;
+        DwmSetWindowAttributeCall = nullptr;
+        FlyoutTheme = SystemFlyoutTheme;
+    }
+    TPersonalizeValues Personalize;
+};
+
+using SystemTheme = LookTest;
+
+TEST_F(SystemTheme, TheShadesAreReadFromTheRegistryAndOnlyProperNumbersCount)
+{
+    const DWORD One = 1, Two = 2, Zero = 0;
+    const ULONGLONG Wide = 1;
+    struct TValue {
+        DWORD Type;
+        const void* Data;
+        DWORD Size;
+    };
+    struct TCase {
+        const char* What;
+        std::optional<TValue> Value;
+        bool Taskbar, Apps; // what the taskbar's and the apps' value read as
+    };
+    const TCase Cases[] = {
+        {"missing: the designed shades", std::nullopt, false, true},
+        {"1", TValue{REG_DWORD, &One, 4}, true, true},
+        {"0", TValue{REG_DWORD, &Zero, 4}, false, false},
+        {"any other number", TValue{REG_DWORD, &Two, 4}, true, true},
+        {"text", TValue{REG_SZ, L"1", 4}, false, true},
+        {"binary", TValue{REG_BINARY, &One, 4}, false, true},
+        {"a short number", TValue{REG_DWORD, &One, 2}, false, true},
+        {"a 64-bit number", TValue{REG_QWORD, &Wide, 8}, false, true},
+        {"empty", TValue{REG_DWORD, nullptr, 0}, false, true},
+    };
+    for (const TCase& Case : Cases) {
+        for (const wchar_t* Name : {L"SystemUsesLightTheme", L"AppsUseLightTheme"}) {
+            TPersonalizeValues::Remove(Name);
+            if (Case.Value) TPersonalizeValues::Write(Name, Case.Value->Type, Case.Value->Data, Case.Value->Size);
+        }
+        const TSystemLook Look = TSystemTheme::Read();
+        EXPECT_EQ(Look.LightTaskbar, Case.Taskbar) << Case.What;
+        EXPECT_EQ(Look.LightApps, Case.Apps) << Case.What;
+    }
+}
+
+TEST_F(SystemTheme, TheVersionTellsOlderSystemsAndWindows11)
+{
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 0);
+    EXPECT_FALSE(TSystemTheme::Read().Windows11) << "Wine is a Windows 10";
+    EXPECT_TRUE(TSystemTheme::Read().LightTaskbar);
+
+    Versions::VerifyVersionInfoCall = &WindowsBuild<17763>;
+    const TSystemLook Old = TSystemTheme::Read();
+    EXPECT_FALSE(Old.LightTaskbar) << "Windows 10 1809 has no light taskbar";
+    EXPECT_TRUE(Old.LightApps);
+    EXPECT_FALSE(Old.Windows11);
+
+    Versions::VerifyVersionInfoCall = &WindowsBuild<22000>;
+    const TSystemLook Eleven = TSystemTheme::Read();
+    EXPECT_TRUE(Eleven.Windows11);
+    EXPECT_TRUE(Eleven.LightTaskbar);
+    EXPECT_FALSE(Eleven.LightApps);
+}
+
+TEST_F(SystemTheme, HighContrastIsTheSystemsOwnSetting)
+{
+    EXPECT_FALSE(TSystemTheme::Read().HighContrast) << "Wine has none";
+    ThemeParametersInfoCall = &HighContrastOn;
+    EXPECT_TRUE(TSystemTheme::Read().HighContrast);
+    ThemeParametersInfoCall = &HighContrastRefused;
+    EXPECT_FALSE(TSystemTheme::Read().HighContrast);
+}
+
+TEST_F(SystemTheme, EachChangeIsToldOnceAndNothingElseIs)
+{
+    TPersonalizeValues::Remove(L"SystemUsesLightTheme");
+    TPersonalizeValues::Remove(L"AppsUseLightTheme");
+    TSystemTheme::InitializeModule();
+    std::vector<TSystemLook> Told;
+    const int Id = TSystemTheme::Subscribe([&](const TSystemLook& Look) { Told.push_back(Look); });
+    auto Settle = [] {
+        FlushPostedMessages();
+        PumpMessages();
+    };
+
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    BroadcastSettingChange(0, L"Environment");
+    Settle();
+    EXPECT_TRUE(Told.empty()) << "another setting's change reads nothing";
+
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    Settle();
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Told[0].LightTaskbar);
+    EXPECT_TRUE(TSystemTheme::Look().LightTaskbar);
+
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    Settle();
+    EXPECT_EQ(Told.size(), 1u) << "the same look again is no change";
+
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 0);
+    DWORD_PTR Result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0, SMTO_ABORTIFHUNG, 10000, &Result);
+    Settle();
+    ASSERT_EQ(Told.size(), 2u);
+    EXPECT_FALSE(Told[1].LightApps);
+
+    ThemeParametersInfoCall = &HighContrastOn;
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    Settle();
+    ASSERT_EQ(Told.size(), 3u);
+    EXPECT_TRUE(Told[2].HighContrast);
+
+    // Anything posted by anyone: texts that cannot be read are no change and no crash.
+    ThemeParametersInfoCall = &SystemParametersInfoW;
+    for (HWND Window : {FindProcessWindow(L"TSolvaneUtilWindow", GetCurrentProcessId())})
+        for (LPARAM Junk : {LPARAM{1}, LPARAM{0x10}, LPARAM{-1}, reinterpret_cast<LPARAM>(L"Immersive")})
+            PostMessageW(Window, WM_SETTINGCHANGE, 0, Junk);
+    Settle();
+    EXPECT_EQ(Told.size(), 3u);
+
+    TSystemTheme::Unsubscribe(Id);
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    Settle();
+    EXPECT_EQ(Told.size(), 3u) << "an ended subscription hears nothing";
+    TSystemTheme::FinalizeModule();
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(COLORREF A, COLORREF B)
+{
+    auto Luminance = [](COLORREF C) {
+        auto Linear = [](double V) {
+            V /= 255.0;
+            return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Linear(GetRValue(C)) + 0.7152 * Linear(GetGValue(C)) + 0.0722 * Linear(GetBValue(C));
+    };
+    const double L1 = Luminance(A), L2 = Luminance(B);
+    return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05);
+}
+
+TEST(FlyoutColours, EveryDarkTextReadsAt4_5To1OnBothGreys)
+{
+    const TFlyoutColors& Dark = *ColorsOf(flDark);
+    for (TColor Text : {Dark.Text, Dark.Secondary, Dark.Tertiary, Dark.Link, Dark.LinkHot, Dark.LinkPressed, Dark.Disabled})
+        for (TColor Background : {Dark.Window, Dark.LinkArea}) EXPECT_GE(Contrast(Text, Background), 4.5) << std::hex << Text << " on " << Background;
+    EXPECT_EQ(ColorsOf(flLight), nullptr) << "the light look is the design";
+    const TFlyoutColors& High = *ColorsOf(flHighContrast);
+    for (TColor Colour : {High.Window, High.LinkArea, High.Divider, High.Text, High.Secondary, High.Tertiary, High.Link, High.LinkHot,
+                          High.LinkPressed, High.Disabled})
+        EXPECT_TRUE(Colour & 0x80000000u) << "a system colour: " << std::hex << Colour;
+}
+
+TEST(FlyoutColours, TheLookFollowsHighContrastFirstThenTheApps)
+{
+    EXPECT_EQ(FlyoutLookOf({}), flLight);
+    EXPECT_EQ(FlyoutLookOf({.LightTaskbar = true, .LightApps = false}), flDark);
+    EXPECT_EQ(FlyoutLookOf({.LightTaskbar = false, .LightApps = false}), flDark);
+    EXPECT_EQ(FlyoutLookOf({.LightTaskbar = false, .LightApps = true}), flLight) << "Windows 10's default: a dark taskbar, light apps";
+    EXPECT_EQ(FlyoutLookOf({.LightApps = false, .HighContrast = true}), flHighContrast);
+}
+
+BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
+
+// The body's pixel of a 16-pixel Windows 10 tray icon: white for a dark taskbar, near black for
+// a light one.
+COLORREF IconBody(HICON Icon)
+{
+    ICONINFO Info{};
+    if (!GetIconInfo(Icon, &Info)) return CLR_INVALID;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Info.hbmColor);
+    const COLORREF Pixel = GetPixel(DC, 0, 8);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    DeleteObject(Info.hbmColor);
+    DeleteObject(Info.hbmMask);
+    return Pixel;
+}
+
+std::vector<COLORREF> TrayBodies;
+BOOL WINAPI RecordTrayIcons(DWORD Message, PNOTIFYICONDATAW Data)
+{
+    if ((Message == NIM_ADD || Message == NIM_MODIFY) && (Data->uFlags & NIF_ICON)) TrayBodies.push_back(IconBody(Data->hIcon));
+    return TRUE;
+}
+
+size_t CountColour(const TScreenPixels& Shot, COLORREF Colour)
+{
+    return static_cast<size_t>(std::count_if(Shot.Pixels.begin(), Shot.Pixels.end(), [&](DWORD Pixel) {
+        return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF) == Colour;
+    }));
+}
+
+// The main form of the program in this process, its flyout shown bottom right.
+class FlyoutLook : public LookTest {
+protected:
+    static void SetUpTestSuite() { ShellNotifyIconCall = &IgnoreShell; }
+    static void TearDownTestSuite() { ShellNotifyIconCall = &Shell_NotifyIconW; }
+    void SetUp() override
+    {
+        TPersonalizeValues::Remove(L"SystemUsesLightTheme");
+        TPersonalizeValues::Remove(L"AppsUseLightTheme");
+        Modules = std::make_unique<TProgramModules>();
+        TIconHelper::SetIconStyle(isWin10);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Modules.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Solvane");
+        ShellNotifyIconCall = &IgnoreShell;
+        LookTest::TearDown();
+    }
+
+    void CreateAndShow()
+    {
+        Form = NewForm<TSolvaneForm>();
+        TIconHelper::SetIconStyle(isWin10);
+        Form->UpdateIcons();
+        SetCursorPos(1270, 790);
+        ShowWindow(Form->Handle(), SW_RESTORE);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->Handle()) != FALSE; }));
+        Settle();
+    }
+    void Settle()
+    {
+        FlushPostedMessages();
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+    }
+    // Switches the apps' shade as the user does, with the system's broadcast.
+    void SetApps(bool Light)
+    {
+        TPersonalizeValues::Write(L"AppsUseLightTheme", Light ? 1 : 0);
+        BroadcastSettingChange(0, L"ImmersiveColorSet");
+        Settle();
+    }
+
+    std::unique_ptr<TProgramModules> Modules;
+    std::unique_ptr<TSolvaneForm> Form;
+};
+
+TEST_F(FlyoutLook, DarkAppsTurnTheOpenFlyoutDarkAndLightAppsPutTheDesignBackPixelForPixel)
+{
+    CreateAndShow();
+    const TScreenPixels Designed = CaptureWindow(Form->Handle());
+    const TFlyoutColors& Dark = *ColorsOf(flDark);
+    // The header picture of the designed flyout: a dark monitor on a light flyout.
+    EXPECT_GT(CountColour(CaptureWindow(Form->ImageIcon.Handle()), RGB(0x2B, 0x30, 0x38)), 0u);
+
+    SetApps(false);
+    EXPECT_EQ(Form->Color(), Dark.Window);
+    EXPECT_EQ(Form->PanelBottom.Color(), Dark.LinkArea);
+    EXPECT_EQ(Form->LabelConfig.Font().Color(), Dark.Secondary);
+    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), Dark.Tertiary);
+    EXPECT_EQ(Form->LabelAppName.Font().Color(), Dark.Text);
+    EXPECT_EQ(Form->Link.LinkFont().Color(), Dark.Link);
+    const TScreenPixels Shown = CaptureWindow(Form->Handle());
+    EXPECT_GT(CountColour(Shown, Dark.Window), Shown.Pixels.size() / 3) << "the body is dark";
+    EXPECT_GT(CountColour(Shown, Dark.LinkArea), 0u);
+    const TScreenPixels Header = CaptureWindow(Form->ImageIcon.Handle());
+    EXPECT_GT(CountColour(Header, RGB(0xE8, 0xEA, 0xED)), 0u) << "a light monitor on the dark flyout";
+    EXPECT_EQ(CountColour(Header, RGB(0x2B, 0x30, 0x38)), 0u);
+
+    SetApps(true);
+    EXPECT_EQ(Form->Color(), clWindow);
+    EXPECT_EQ(Form->PanelBottom.Color(), clMenu);
+    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), clGray);
+    EXPECT_TRUE(CaptureWindow(Form->Handle()) == Designed) << "the design, pixel for pixel";
+}
+
+TEST_F(FlyoutLook, TheTrayPictureFollowsTheTaskbarAndFlipsLeaveNoGdiObjectBehind)
+{
+    TrayBodies.clear();
+    ShellNotifyIconCall = &RecordTrayIcons;
+    CreateAndShow();
+    ASSERT_FALSE(TrayBodies.empty());
+    EXPECT_EQ(TrayBodies.back(), RGB(0xFF, 0xFF, 0xFF)) << "the dark taskbar's picture";
+
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    Settle();
+    EXPECT_EQ(TrayBodies.back(), RGB(0x1A, 0x1A, 0x1A)) << "the light taskbar's picture";
+
+    // Flips of both shades with the flyout open: the GDI count settles and stays.
+    auto Flip = [&](int Times) {
+        for (int N = 0; N < Times; ++N) {
+            TPersonalizeValues::Write(L"SystemUsesLightTheme", N % 2);
+            TPersonalizeValues::Write(L"AppsUseLightTheme", N % 2);
+            BroadcastSettingChange(0, L"ImmersiveColorSet");
+            Settle();
+        }
+    };
+    Flip(10);
+    const int Settled = CountGdiObjects();
+    Flip(100);
+    EXPECT_LE(CountGdiObjects(), Settled);
+}
+
+TEST_F(FlyoutLook, DarkCheckBoxesAreDrawnInTheFlyoutsColoursGreyedAndFocusedToo)
+{
+    CreateAndShow();
+    SetApps(false);
+    const TFlyoutColors& Dark = *ColorsOf(flDark);
+    HWND Box = Form->CheckBoxAnimation.Handle();
+    const TScreenPixels Enabled = CaptureWindow(Box);
+    EXPECT_GT(CountColour(Enabled, Dark.Window), Enabled.Pixels.size() / 2) << "the flyout's background behind the caption";
+    EXPECT_GT(CountColour(Enabled, RGB(0xFF, 0xFF, 0xFF)), 0u) << "a white caption";
+    EXPECT_EQ(CountColour(Enabled, RGB(0, 0, 0)), 0u) << "no black caption of the system's";
+
+    Form->CheckBoxAnimation.SetEnabled(false);
+    Settle();
+    const TScreenPixels Greyed = CaptureWindow(Box);
+    EXPECT_GT(CountColour(Greyed, Dark.Disabled), 0u);
+    EXPECT_EQ(CountColour(Greyed, RGB(0xFF, 0xFF, 0xFF)) < CountColour(Enabled, RGB(0xFF, 0xFF, 0xFF)), true);
+    Form->CheckBoxAnimation.SetEnabled(true);
+
+    // With keyboard cues on, the focused box shows its focus rectangle.
+    SendMessageW(Form->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+    Form->CheckBoxAnimation.SetFocus();
+    Settle();
+    EXPECT_FALSE(CaptureWindow(Box) == Enabled) << "the focus rectangle is drawn";
+}
+
+// Counts what the stand-in flyout theme was asked to draw.
+int ThemedDraws = 0;
+bool StandInEnabled() { return true; }
+bool StandInDraw(HWND Window, HDC DC, TThemedFlyOut, const RECT& Rect)
+{
+    ++ThemedDraws;
+    FillRect(DC, &Rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return Window != nullptr;
+}
+bool StandInHeight(HWND, HDC, TThemedFlyOut, int& Height)
+{
+    Height = 1;
+    return true;
+}
+bool StandInColor(HWND, TThemedFlyOut, int, COLORREF& Color)
+{
+    Color = RGB(0, 0x66, 0xCC);
+    return true;
+}
+
+void ExpectSystemColoursOnly(TControl& Control)
+{
+    EXPECT_TRUE(Control.Color() & 0x80000000u) << std::hex << Control.Color();
+    EXPECT_TRUE(Control.Font().Color() & 0x80000000u) << std::hex << Control.Font().Color();
+    if (auto* Panel = dynamic_cast<Core::UI::Controls::TPanel*>(&Control)) {
+        EXPECT_EQ(Panel->ShapeColor(), clWindowText);
+    }
+    for (TControl* Child : Control.Controls()) ExpectSystemColoursOnly(*Child);
+}
+
+TEST_F(FlyoutLook, HighContrastPaintsWithTheSystemsColoursOnlyAndNoThemedPanel)
+{
+    FlyoutTheme = {&StandInEnabled, &StandInDraw, &StandInHeight, &StandInColor};
+    ThemeParametersInfoCall = &HighContrastOn;
+    TSystemTheme::Refresh();
+    CreateAndShow();
+    ThemedDraws = 0;
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(ThemedDraws, 0);
+    ExpectSystemColoursOnly(*Form);
+    EXPECT_EQ(Form->Link.LinkFont().Color(), clHotLight);
+
+    // High contrast off, as the system announces it: the themed design again.
+    ThemeParametersInfoCall = &SystemParametersInfoW;
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    Settle();
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_GT(ThemedDraws, 0);
+    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), clGray);
+    EXPECT_EQ(Form->Link.LinkFont().Color(), RGB(0, 0x66, 0xCC)) << "the theme's link colour";
+}
+
+class TLinkOwner final : public TForm {
+public:
+    TLinkOwner() : TForm(L"TLinkOwner", 200, 60, WS_POPUP, WS_EX_TOOLWINDOW) {}
+};
+
+TEST_F(FlyoutLook, TheDarkLinkHasItsColourWhenHotPressedAndGreyed)
+{
+    CreateAndShow();
+    SetApps(false);
+    const TFlyoutColors& Dark = *ColorsOf(flDark);
+    // A link of its own, so that a press opens nothing.
+    auto Owner = NewForm<TLinkOwner>();
+    Tray::Notify::Controls::TStaticText Link(Owner.get());
+    Link.SetText(L"Link");
+    Link.SetLinkMode(true);
+    Link.SetLookColors(&Dark);
+    EXPECT_EQ(Link.LinkFont().Color(), Dark.Link);
+    SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(Link.LinkFont().Color(), Dark.LinkHot);
+    SendMessageW(Link.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_TRUE(Link.Pressed());
+    EXPECT_EQ(Link.LinkFont().Color(), Dark.LinkPressed);
+    SendMessageW(Link.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(Link.LinkFont().Color(), Dark.LinkHot);
+    Link.SetLookColors(nullptr);
+    SendMessageW(Link.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(Link.LinkFont().Color(), clHotLight) << "the design has no pressed colour";
+
+    Form->Link.SetEnabled(false);
+    EXPECT_EQ(Form->Link.LinkFont().Color(), Dark.Disabled);
+}
+
+// What DWM was asked for.
+struct TDwmCall {
+    HWND Window;
+    DWORD Attribute, Value;
+};
+std::vector<TDwmCall> DwmCalls;
+HRESULT WINAPI RecordDwm(HWND Window, DWORD Attribute, LPCVOID Value, DWORD Size)
+{
+    DwmCalls.push_back({Window, Attribute, Size == sizeof(DWORD) ? *static_cast<const DWORD*>(Value) : ~0u});
+    return S_OK;
+}
+
+TEST_F(FlyoutLook, OnWindows11TheFlyoutHasRoundCornersAndKeepsTheGapOfTheSystemsFlyouts)
+{
+    DwmSetWindowAttributeCall = &RecordDwm;
+    DwmCalls.clear();
+    CreateAndShow();
+    RECT Ten{};
+    GetWindowRect(Form->Handle(), &Ten);
+    EXPECT_TRUE(std::none_of(DwmCalls.begin(), DwmCalls.end(), [](const TDwmCall& Call) { return Call.Attribute == 33; }))
+        << "Windows 10 keeps its square corners";
+    Form.reset();
+
+    Versions::VerifyVersionInfoCall = &WindowsBuild<22000>;
+    TSystemTheme::Refresh();
+    CreateAndShow();
+    RECT Eleven{};
+    GetWindowRect(Form->Handle(), &Eleven);
+    EXPECT_TRUE(std::any_of(DwmCalls.begin(), DwmCalls.end(), [&](const TDwmCall& Call) {
+        return Call.Window == Form->Handle() && Call.Attribute == 33 && Call.Value == 2;
+    })) << "DWMWA_WINDOW_CORNER_PREFERENCE = DWMWCP_ROUND";
+    const int Gap = MulDiv(Windows11Gap, ScreenDpi(), 96);
+    EXPECT_EQ(Eleven.right, Ten.right - Gap) << "off the screen's edge";
+    EXPECT_EQ(Eleven.bottom, Ten.bottom - Gap) << "off the taskbar";
+}
+
+TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
+{
+    // For a person to look at: light, dark, high contrast (the user's colours) and Windows 11.
+    const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
+    const std::wstring Folder = Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+    const std::wstring Suffix = L"-" + std::to_wstring(ScreenDpi()) + L".png";
+    CreateAndShow();
+    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-light" + Suffix));
+    SetApps(false);
+    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-dark" + Suffix));
+    SetApps(true);
+
+    // High contrast black, as Windows sets its colours.
+    const int Elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_GRAYTEXT, COLOR_MENU, COLOR_BTNFACE, COLOR_BTNTEXT};
+    const COLORREF Black[] = {RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0), RGB(0x3F, 0xF2, 0x3F), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)};
+    COLORREF Saved[std::size(Elements)];
+    for (size_t N = 0; N < std::size(Elements); ++N) Saved[N] = GetSysColor(Elements[N]);
+    ThemeParametersInfoCall = &HighContrastOn;
+    SetSysColors(static_cast<int>(std::size(Elements)), Elements, Black);
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    Settle();
+    const bool HighContrastSaved = SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-highcontrast" + Suffix);
+    SetSysColors(static_cast<int>(std::size(Elements)), Elements, Saved);
+    ThemeParametersInfoCall = &SystemParametersInfoW;
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    EXPECT_TRUE(HighContrastSaved);
+    Form.reset();
+
+    Versions::VerifyVersionInfoCall = &WindowsBuild<22000>;
+    TSystemTheme::Refresh();
+    CreateAndShow();
+    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11" + Suffix));
+    SetApps(false);
+    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11-dark" + Suffix));
+    std::printf("screenshots: %ls\\look-*%ls\n", Folder.c_str(), Suffix.c_str());
+}
+
+} // namespace
