@@ -102,10 +102,14 @@ for name in programs:
     for label, key in [("live GDI objects after start-up", "gdi_objects_start"),
                        ("live GDI objects after first click", "gdi_objects_first_click"),
                        ("live GDI objects after toggles", "gdi_objects_after"),
+                       ("theme change to new tray picture", "theme_flip_ms"),
+                       ("theme changes driven", "theme_flips"),
+                       ("live GDI objects after two theme changes", "gdi_objects_first_theme_flips"),
+                       ("live GDI objects after theme changes", "gdi_objects_after_theme_flips"),
                        ("heap in use after first click", "heap_kb_first_click"),
                        ("heap in use after toggles", "heap_kb_after")]:
         if key in gdi.get(name, {}):
-            row(label, name, [gdi[name][key]], "kB" if key.startswith("heap") else "", ratio=False)
+            row(label, name, [gdi[name][key]], "kB" if key.startswith("heap") else "ms" if key.endswith("_ms") else "", ratio=False)
     rows.append(("executable size", name, f"{os.path.getsize(programs[name]) / 1024:.0f}", "", "", "KiB", ""))
 
 header = ("figure", "program", "median", "min", "max", "unit", "vs bare")

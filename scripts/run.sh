@@ -2,7 +2,10 @@
 # Builds both executables and starts Solvane64.exe under Wine, in a Wine desktop with a taskbar.
 # With a display: in a Wine desktop window that you can see and use. Without one: on a headless
 # display, where it first opens the flyout and the tray menu in English and Russian at 96 and
-# 144 dpi and writes screenshots of them under build/screenshots. Ctrl+C stops it.
+# 144 dpi and writes screenshots of them under build/screenshots, with the flyout and the menu in
+# the light, dark and high-contrast looks and the flyout on Windows 11 beside them (the looks
+# that Wine cannot play are set through the program's own seams, in the looks' test). Ctrl+C
+# stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
@@ -84,11 +87,19 @@ tour() {
   wait_pixel 1200 700 is "$DESKTOP_BLUE"
 }
 
+# The flyout and the menu in every look, photographed by the looks' test in its own process.
+shoot_looks() {
+  local locale=$1 dpi=$2
+  LC_ALL=$locale SOLVANE_TEST_DPI=$dpi SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
+    $WINE64 "$BUILD/x64/test_look.exe" --gtest_filter=FlyoutLook.ScreenshotsOfEveryLook </dev/null | grep '^screenshots:' || true
+}
+
 if [ -n "$headless" ]; then
   mkdir -p "$SHOTS"
   for dpi in 144 96; do
     set_dpi $dpi
     for lang in ru en; do
+      shoot_looks "$( [ $lang = ru ] && echo ru_RU.UTF-8 || echo en_US.UTF-8 )" $dpi
       start_program "$( [ $lang = ru ] && echo ru_RU.UTF-8 || echo en_US.UTF-8 )"
       tour $lang $dpi
       if [ "$lang$dpi" != en96 ]; then

@@ -9,6 +9,7 @@
 
 #include "Forms.StdCtrls.h"
 #include "TestSupport.h"
+#include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
 
 namespace {
@@ -27,12 +28,18 @@ constexpr RECT NoMargins{0, 8, 0, 0};
 constexpr RECT Margins8{8, 8, 8, 8};
 constexpr RECT Margins10{10, 10, 10, 10};
 constexpr RECT BottomWork{0, 0, 1920, 1040};
+const RECT Windows11 = Tray::Notify::Look::Windows11Margins(96);
+const RECT Windows11At144 = Tray::Notify::Look::Windows11Margins(144);
 constexpr RECT BottomIcon{1700, 1045, 1724, 1075};
 
 TEST(PlaceAt, FollowsTheTaskbarEdgeTheOverflowAndTheWorkArea)
 {
     const TPlacementCase Cases[] = {
         {"worked example, Windows 10", {BottomIcon, {}, BottomWork, false, {}, false, Flyout, NoMargins}, {1584, 791}},
+        {"Windows 11: a gap above the taskbar", {BottomIcon, {}, BottomWork, false, {}, false, Flyout, Windows11}, {1584, 779}},
+        {"Windows 11: a gap from the screen's edge too",
+         {{1890, 1045, 1910, 1075}, {}, BottomWork, false, {}, false, Flyout, Windows11}, {1651, 779}},
+        {"Windows 11 at 150 %", {{1890, 1045, 1910, 1075}, {}, BottomWork, false, {}, false, Flyout, Windows11At144}, {1645, 773}},
         {"Windows 7, glass, 120 dpi", {BottomIcon, {}, BottomWork, false, {}, false, Flyout, Margins10}, {1584, 781}},
         {"bottom taskbar, 8-pixel margins", {BottomIcon, {}, BottomWork, false, {}, false, Flyout, Margins8}, {1584, 783}},
         {"top taskbar", {{1700, 5, 1724, 35}, {}, {0, 40, 1920, 1080}, false, {}, false, Flyout, NoMargins}, {1584, 48}},

@@ -503,40 +503,67 @@ TEST_F(FlyoutLook, OnWindows11TheFlyoutHasRoundCornersAndKeepsTheGapOfTheSystems
     EXPECT_EQ(Eleven.bottom, Ten.bottom - Gap) << "off the taskbar";
 }
 
+// Photographs the tray menu from inside its own loop, then closes it.
+std::wstring MenuShotPath;
+bool MenuShotSaved = false;
+void CALLBACK ShootOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    HWND Menu = FindWindowW(L"#32768", nullptr);
+    if (!Menu || !IsWindowVisible(Menu)) return;
+    KillTimer(nullptr, Timer);
+    RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    MenuShotSaved = SaveWindowScreenshot(Menu, MenuShotPath);
+    EndMenu();
+}
+
 TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
 {
-    // For a person to look at: light, dark, high contrast (the user's colours) and Windows 11.
+    // For a person to look at: the flyout and the tray menu in the light, dark and high-contrast
+    // look, and the flyout on Windows 11. SOLVANE_SCREENSHOTS names another folder.
     const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
     const std::wstring Folder = Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
-    const std::wstring Suffix = L"-" + std::to_wstring(ScreenDpi()) + L".png";
+    const std::wstring Suffix = std::wstring(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"-ru-" : L"-en-") +
+                                std::to_wstring(ScreenDpi()) + L".png";
+    auto Shoot = [&](const std::wstring& Look) {
+        Settle();
+        EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-" + Look + Suffix)) << "flyout " << Look.size();
+        MenuShotPath = Folder + L"\\look-menu-" + Look + Suffix;
+        MenuShotSaved = false;
+        SetTimer(nullptr, 0, 50, &ShootOpenMenu);
+        Form->PopupMenuTray.Popup(1200, 700);
+        EXPECT_TRUE(MenuShotSaved) << "menu";
+        ShowWindow(Form->Handle(), SW_RESTORE);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->Handle()) != FALSE; }));
+    };
     CreateAndShow();
-    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-light" + Suffix));
+    Shoot(L"light");
     SetApps(false);
-    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-dark" + Suffix));
+    Shoot(L"dark");
     SetApps(true);
 
-    // High contrast black, as Windows sets its colours.
-    const int Elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_GRAYTEXT, COLOR_MENU, COLOR_BTNFACE, COLOR_BTNTEXT};
-    const COLORREF Black[] = {RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0), RGB(0x3F, 0xF2, 0x3F), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)};
+    // High contrast black, with the colours Windows gives it.
+    const int Elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_GRAYTEXT, COLOR_MENU, COLOR_MENUTEXT,
+                            COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_3DSHADOW, COLOR_3DHILIGHT};
+    const COLORREF Black[] = {RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0),    RGB(0x3F, 0xF2, 0x3F),
+                              RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0x1A, 0xEB, 0xFF), RGB(0, 0, 0),
+                              RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF)};
     COLORREF Saved[std::size(Elements)];
     for (size_t N = 0; N < std::size(Elements); ++N) Saved[N] = GetSysColor(Elements[N]);
     ThemeParametersInfoCall = &HighContrastOn;
     SetSysColors(static_cast<int>(std::size(Elements)), Elements, Black);
     BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
-    Settle();
-    const bool HighContrastSaved = SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-highcontrast" + Suffix);
+    Shoot(L"highcontrast");
     SetSysColors(static_cast<int>(std::size(Elements)), Elements, Saved);
     ThemeParametersInfoCall = &SystemParametersInfoW;
     BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
-    EXPECT_TRUE(HighContrastSaved);
     Form.reset();
 
     Versions::VerifyVersionInfoCall = &WindowsBuild<22000>;
     TSystemTheme::Refresh();
     CreateAndShow();
-    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11" + Suffix));
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11" + Suffix));
     SetApps(false);
-    ASSERT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11-dark" + Suffix));
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11-dark" + Suffix));
     std::printf("screenshots: %ls\\look-*%ls\n", Folder.c_str(), Suffix.c_str());
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
@@ -89,6 +90,96 @@ bool OpenTrayMenu(DWORD ProcessId)
     });
 }
 
+// A stand-in for the shell's taskbar in this process: Wine's shell32 hands every notification-area
+// record of the session to the top-most window of the class "Shell_TrayWnd", in its own flat
+// layout (owner window at 0, flags at 8, icon width and height at 944, bits per pixel at 956, then
+// from 960 the icon's mask and colour bits as GetBitmapBits gives them).
+class TRecordingTaskbar {
+public:
+    struct TRecord {
+        DWORD Message;
+        std::vector<BYTE> Data;
+    };
+
+    TRecordingTaskbar()
+    {
+        WNDCLASSW Class{};
+        Class.lpfnWndProc = &Proc;
+        Class.hInstance = GetModuleHandleW(nullptr);
+        Class.lpszClassName = L"Shell_TrayWnd";
+        RegisterClassW(&Class);
+        FWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        Records.clear();
+    }
+    ~TRecordingTaskbar()
+    {
+        DestroyWindow(FWindow);
+        UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+    }
+    TRecordingTaskbar(const TRecordingTaskbar&) = delete;
+    TRecordingTaskbar& operator=(const TRecordingTaskbar&) = delete;
+
+    // The colour at the middle of the left edge of the icon of every record of the process that
+    // carries one, in order. The left edge of the monitor is the picture's outline.
+    static std::vector<COLORREF> IconEdges(DWORD ProcessId)
+    {
+        std::vector<COLORREF> Edges;
+        for (const TRecord& Record : Records) {
+            const std::vector<BYTE>& D = Record.Data;
+            if (D.size() < 960 || !(Field(D, 8) & NIF_ICON)) continue;
+            DWORD Owner = 0;
+            GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(Field(D, 0))), &Owner);
+            const DWORD Width = Field(D, 944), Height = Field(D, 948), Bits = Field(D, 956);
+            const size_t Mask = (Width + 15) / 16 * 2 * Height, Row = static_cast<size_t>(Width) * 4;
+            const size_t At = 960 + Mask + Row * (Height / 2);
+            if (Owner != ProcessId || Bits != 32 || D.size() < At + 4) continue;
+            Edges.push_back(RGB(D[At + 2], D[At + 1], D[At]));
+        }
+        return Edges;
+    }
+
+    static inline std::vector<TRecord> Records;
+
+private:
+    static DWORD Field(const std::vector<BYTE>& Data, size_t Offset)
+    {
+        DWORD Value = 0;
+        std::memcpy(&Value, Data.data() + Offset, sizeof(Value));
+        return Value;
+    }
+    static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (Msg != WM_COPYDATA) return DefWindowProcW(Window, Msg, wParam, lParam);
+        const auto* Copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const auto* Bytes = static_cast<const BYTE*>(Copy->lpData);
+        Records.push_back({static_cast<DWORD>(Copy->dwData), std::vector<BYTE>(Bytes, Bytes + Copy->cbData)});
+        return TRUE;
+    }
+
+    HWND FWindow = nullptr;
+};
+
+// How many pixels of the window's header picture have the colour.
+size_t HeaderPixels(HWND Form, COLORREF Colour)
+{
+    HWND Image = nullptr;
+    EnumChildWindows(
+        Form,
+        [](HWND Child, LPARAM Found) {
+            wchar_t Class[16] = {};
+            GetClassNameW(Child, Class, 16);
+            if (std::wstring(Class) != L"TImage") return TRUE;
+            *reinterpret_cast<HWND*>(Found) = Child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&Image));
+    const TScreenPixels Shot = CaptureWindow(Image);
+    return static_cast<size_t>(std::count_if(Shot.Pixels.begin(), Shot.Pixels.end(), [&](DWORD Pixel) {
+        return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF) == Colour;
+    }));
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,6 +251,36 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "the default style of Windows 10";
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
     EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+}
+
+TEST_F(Program, ThePicturesTakeTheShadesOfTheTaskbarAndTheFlyoutFromTheStartAndFollowThem)
+{
+    TPersonalizeValues Personalize;
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 0);
+    const COLORREF DarkOnLight = RGB(0x1A, 0x1A, 0x1A), LightOnDark = RGB(0xFF, 0xFF, 0xFF);
+    TRecordingTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Resident.Id()).empty(); }));
+    EXPECT_EQ(TRecordingTaskbar::IconEdges(Resident.Id()).front(), DarkOnLight) << "the first record: the picture for a light taskbar";
+
+    SetCursorPos(1000, 700);
+    PostTrayEvent(Resident.Id(), WM_LBUTTONDOWN, {1000, 700});
+    PostTrayEvent(Resident.Id(), WM_LBUTTONUP, {1000, 700});
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+    EXPECT_TRUE(WaitUntil([&] { return HeaderPixels(Form, RGB(0xE8, 0xEA, 0xED)) > 0; })) << "a light monitor on the dark flyout";
+
+    // The user switches Windows to light apps and a dark taskbar while the flyout is open.
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    EXPECT_TRUE(WaitUntil([&] { return TRecordingTaskbar::IconEdges(Resident.Id()).back() == LightOnDark; }));
+    EXPECT_TRUE(WaitUntil([&] { return HeaderPixels(Form, RGB(0x2B, 0x30, 0x38)) > 0; })) << "a dark monitor on the light flyout";
+    EXPECT_EQ(HeaderPixels(Form, RGB(0xE8, 0xEA, 0xED)), 0u);
+
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
 TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)
