@@ -255,15 +255,7 @@ TEST_F(Icons, TheTaskbarAndTheFlyoutChooseTheirShadeOfStrip)
     // A dark taskbar's icon and a light taskbar's differ where the monitor is drawn.
     auto Corner = [](bool LightTaskbar) {
         HICON Icon = TIconHelper::GetIcon({false, false, LightTaskbar, false}, 96);
-        ICONINFO Info{};
-        GetIconInfo(Icon, &Info);
-        HDC DC = CreateCompatibleDC(nullptr);
-        HGDIOBJ Old = SelectObject(DC, Info.hbmColor);
-        const COLORREF Pixel = GetPixel(DC, 0, 8);
-        SelectObject(DC, Old);
-        DeleteDC(DC);
-        DeleteObject(Info.hbmColor);
-        DeleteObject(Info.hbmMask);
+        const COLORREF Pixel = IconPixel(Icon, 0, 8);
         DestroyIcon(Icon);
         return Pixel;
     };

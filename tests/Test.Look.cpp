@@ -222,34 +222,13 @@ TEST(FlyoutColours, TheLookFollowsHighContrastFirstThenTheApps)
 
 BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 
-// The body's pixel of a 16-pixel Windows 10 tray icon: white for a dark taskbar, near black for
-// a light one.
-COLORREF IconBody(HICON Icon)
-{
-    ICONINFO Info{};
-    if (!GetIconInfo(Icon, &Info)) return CLR_INVALID;
-    HDC DC = CreateCompatibleDC(nullptr);
-    HGDIOBJ Old = SelectObject(DC, Info.hbmColor);
-    const COLORREF Pixel = GetPixel(DC, 0, 8);
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    DeleteObject(Info.hbmColor);
-    DeleteObject(Info.hbmMask);
-    return Pixel;
-}
-
+// The body's pixel of each 16-pixel Windows 10 tray icon given to the shell: white for a dark
+// taskbar, near black for a light one.
 std::vector<COLORREF> TrayBodies;
 BOOL WINAPI RecordTrayIcons(DWORD Message, PNOTIFYICONDATAW Data)
 {
-    if ((Message == NIM_ADD || Message == NIM_MODIFY) && (Data->uFlags & NIF_ICON)) TrayBodies.push_back(IconBody(Data->hIcon));
+    if ((Message == NIM_ADD || Message == NIM_MODIFY) && (Data->uFlags & NIF_ICON)) TrayBodies.push_back(IconPixel(Data->hIcon, 0, 8));
     return TRUE;
-}
-
-size_t CountColour(const TScreenPixels& Shot, COLORREF Colour)
-{
-    return static_cast<size_t>(std::count_if(Shot.Pixels.begin(), Shot.Pixels.end(), [&](DWORD Pixel) {
-        return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF) == Colour;
-    }));
 }
 
 // The main form of the program in this process, its flyout shown bottom right.
@@ -307,7 +286,7 @@ TEST_F(FlyoutLook, DarkAppsTurnTheOpenFlyoutDarkAndLightAppsPutTheDesignBackPixe
     const TScreenPixels Designed = CaptureWindow(Form->Handle());
     const TFlyoutColors& Dark = *ColorsOf(flDark);
     // The header picture of the designed flyout: a dark monitor on a light flyout.
-    EXPECT_GT(CountColour(CaptureWindow(Form->ImageIcon.Handle()), RGB(0x2B, 0x30, 0x38)), 0u);
+    EXPECT_GT(CaptureWindow(Form->ImageIcon.Handle()).Count(RGB(0x2B, 0x30, 0x38)), 0u);
 
     SetApps(false);
     EXPECT_EQ(Form->Color(), Dark.Window);
@@ -317,11 +296,11 @@ TEST_F(FlyoutLook, DarkAppsTurnTheOpenFlyoutDarkAndLightAppsPutTheDesignBackPixe
     EXPECT_EQ(Form->LabelAppName.Font().Color(), Dark.Text);
     EXPECT_EQ(Form->Link.LinkFont().Color(), Dark.Link);
     const TScreenPixels Shown = CaptureWindow(Form->Handle());
-    EXPECT_GT(CountColour(Shown, Dark.Window), Shown.Pixels.size() / 3) << "the body is dark";
-    EXPECT_GT(CountColour(Shown, Dark.LinkArea), 0u);
+    EXPECT_GT(Shown.Count(Dark.Window), Shown.Pixels.size() / 3) << "the body is dark";
+    EXPECT_GT(Shown.Count(Dark.LinkArea), 0u);
     const TScreenPixels Header = CaptureWindow(Form->ImageIcon.Handle());
-    EXPECT_GT(CountColour(Header, RGB(0xE8, 0xEA, 0xED)), 0u) << "a light monitor on the dark flyout";
-    EXPECT_EQ(CountColour(Header, RGB(0x2B, 0x30, 0x38)), 0u);
+    EXPECT_GT(Header.Count(RGB(0xE8, 0xEA, 0xED)), 0u) << "a light monitor on the dark flyout";
+    EXPECT_EQ(Header.Count(RGB(0x2B, 0x30, 0x38)), 0u);
 
     SetApps(true);
     EXPECT_EQ(Form->Color(), clWindow);
@@ -365,15 +344,15 @@ TEST_F(FlyoutLook, DarkCheckBoxesAreDrawnInTheFlyoutsColoursGreyedAndFocusedToo)
     const TFlyoutColors& Dark = *ColorsOf(flDark);
     HWND Box = Form->CheckBoxAnimation.Handle();
     const TScreenPixels Enabled = CaptureWindow(Box);
-    EXPECT_GT(CountColour(Enabled, Dark.Window), Enabled.Pixels.size() / 2) << "the flyout's background behind the caption";
-    EXPECT_GT(CountColour(Enabled, RGB(0xFF, 0xFF, 0xFF)), 0u) << "a white caption";
-    EXPECT_EQ(CountColour(Enabled, RGB(0, 0, 0)), 0u) << "no black caption of the system's";
+    EXPECT_GT(Enabled.Count(Dark.Window), Enabled.Pixels.size() / 2) << "the flyout's background behind the caption";
+    EXPECT_GT(Enabled.Count(RGB(0xFF, 0xFF, 0xFF)), 0u) << "a white caption";
+    EXPECT_EQ(Enabled.Count(RGB(0, 0, 0)), 0u) << "no black caption of the system's";
 
     Form->CheckBoxAnimation.SetEnabled(false);
     Settle();
     const TScreenPixels Greyed = CaptureWindow(Box);
-    EXPECT_GT(CountColour(Greyed, Dark.Disabled), 0u);
-    EXPECT_EQ(CountColour(Greyed, RGB(0xFF, 0xFF, 0xFF)) < CountColour(Enabled, RGB(0xFF, 0xFF, 0xFF)), true);
+    EXPECT_GT(Greyed.Count(Dark.Disabled), 0u);
+    EXPECT_LT(Greyed.Count(RGB(0xFF, 0xFF, 0xFF)), Enabled.Count(RGB(0xFF, 0xFF, 0xFF)));
     Form->CheckBoxAnimation.SetEnabled(true);
 
     // With keyboard cues on, the focused box shows its focus rectangle.

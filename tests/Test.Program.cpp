@@ -160,24 +160,21 @@ private:
     HWND FWindow = nullptr;
 };
 
+BOOL CALLBACK FindImageChild(HWND Child, LPARAM Found)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Child, Class, 16);
+    if (std::wstring(Class) != L"TImage") return TRUE;
+    *reinterpret_cast<HWND*>(Found) = Child;
+    return FALSE;
+}
+
 // How many pixels of the window's header picture have the colour.
 size_t HeaderPixels(HWND Form, COLORREF Colour)
 {
     HWND Image = nullptr;
-    EnumChildWindows(
-        Form,
-        [](HWND Child, LPARAM Found) {
-            wchar_t Class[16] = {};
-            GetClassNameW(Child, Class, 16);
-            if (std::wstring(Class) != L"TImage") return TRUE;
-            *reinterpret_cast<HWND*>(Found) = Child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&Image));
-    const TScreenPixels Shot = CaptureWindow(Image);
-    return static_cast<size_t>(std::count_if(Shot.Pixels.begin(), Shot.Pixels.end(), [&](DWORD Pixel) {
-        return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF) == Colour;
-    }));
+    EnumChildWindows(Form, &FindImageChild, reinterpret_cast<LPARAM>(&Image));
+    return CaptureWindow(Image).Count(Colour);
 }
 
 class Program : public ::testing::Test {

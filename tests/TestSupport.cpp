@@ -210,6 +210,26 @@ COLORREF TScreenPixels::At(int X, int Y) const
     return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF);
 }
 
+size_t TScreenPixels::Count(COLORREF Colour) const
+{
+    const DWORD Wanted = static_cast<DWORD>(GetRValue(Colour)) << 16 | GetGValue(Colour) << 8 | GetBValue(Colour);
+    return static_cast<size_t>(std::count(Pixels.begin(), Pixels.end(), Wanted));
+}
+
+COLORREF IconPixel(HICON Icon, int X, int Y)
+{
+    ICONINFO Info{};
+    if (!GetIconInfo(Icon, &Info)) return CLR_INVALID;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Info.hbmColor);
+    const COLORREF Pixel = GetPixel(DC, X, Y);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    DeleteObject(Info.hbmColor);
+    DeleteObject(Info.hbmMask);
+    return Pixel;
+}
+
 bool SaveWindowScreenshot(HWND Window, const std::wstring& Path)
 {
     int Width = 0, Height = 0;

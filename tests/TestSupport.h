@@ -69,9 +69,14 @@ struct TScreenPixels {
     int Width = 0, Height = 0;
     std::vector<DWORD> Pixels; // 0x00RRGGBB
     COLORREF At(int X, int Y) const;
+    // How many pixels have the colour.
+    size_t Count(COLORREF Colour) const;
     bool operator==(const TScreenPixels&) const = default;
 };
 TScreenPixels CaptureWindow(HWND Window);
+
+// The colour of one pixel of an icon's colour bitmap, or CLR_INVALID.
+COLORREF IconPixel(HICON Icon, int X, int Y);
 
 // Copies what the screen shows of the window into a PNG file (folders are created); false when
 // it could not be written.
