@@ -3,7 +3,6 @@
 #include <uxtheme.h>
 #include <vsstyle.h>
 
-#include <algorithm>
 #include <string>
 
 #include "Core.Libraries.h"
@@ -45,6 +44,8 @@ constexpr TFlyoutColors HighContrastColors{
     .Disabled = clGrayText,
     .OwnCheckBoxes = false,
 };
+
+constexpr int CaptionGap = 6;
 
 // DWM attributes of the Windows 11 SDK, spelled out for older headers.
 constexpr DWORD DwmUseImmersiveDarkMode = 20;
@@ -131,8 +132,8 @@ LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TCo
     if (!DrawCheckBoxGlyph(Box, DC, CheckBoxState(Checked, Enabled, Pushed, Hot), Rect, GlyphWidth))
         GlyphWidth = DrawClassicGlyph(DC, Rect, Checked, Enabled, Pushed);
 
-    // The caption starts where the glyph's room ends, as the control lays itself out.
-    RECT Caption{Rect.left + std::max(GlyphWidth, GetSystemMetrics(SM_CXMENUCHECK)), Rect.top, Rect.right, Rect.bottom};
+    // The caption stands where the control itself puts it: six pixels after the glyph.
+    RECT Caption{Rect.left + GlyphWidth + CaptionGap, Rect.top, Rect.right, Rect.bottom};
     const LRESULT Cues = SendMessageW(Box, WM_QUERYUISTATE, 0, 0);
     const UINT Format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((Cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
     const std::wstring Text = WindowText(Box);
