@@ -98,3 +98,27 @@ use_run_prefix() {
   fi
   export WINEPREFIX=$run
 }
+
+# The release in build/dist from the built executables: both Windows Installer packages, the
+# portable zip with its README.txt, SHA256SUMS over them, and the winget and Scoop manifests
+# whose download addresses follow RELEASE_URL ({version} and {file} replaced; by default under
+# the program's website).
+package_dist() {
+  local version dist stage website template
+  version=$(cat "$BUILD/x64/generated/version.txt")
+  dist=$BUILD/dist
+  website=$(sed -n 's/^ *12, "\(.*\)"$/\1/p' "$ROOT/resources/Strings.rc" | head -1)
+  rm -rf "$dist"
+  mkdir -p "$dist"
+  bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$dist/Solvane-$version-x64.msi"
+  bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$dist/Solvane-$version-x86.msi"
+  stage=$(mktemp -d)
+  cp -p "$BUILD/x64/Solvane64.exe" "$BUILD/x86/Solvane32.exe" "$stage/"
+  sed -e "s|@VERSION@|$version|" -e "s|@WEBSITE@|$website|" "$ROOT/packaging/README.txt" | sed 's/$/\r/' > "$stage/README.txt"
+  (cd "$stage" && zip -q -X "$dist/Solvane-$version-portable.zip" Solvane64.exe Solvane32.exe README.txt)
+  rm -rf "$stage"
+  (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-portable.zip" > SHA256SUMS)
+  template=${RELEASE_URL:-}
+  [ -n "$template" ] || template="${website}download/{version}/{file}"
+  python3 "$ROOT/packaging/Manifests.py" "$dist" "$version" "$template"
+}

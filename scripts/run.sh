@@ -109,6 +109,9 @@ if [ -n "$headless" ]; then
       fi
     done
   done
+  # The README's pictures of the flyout.
+  cp "$SHOTS/look-light-en-96.png" "$ROOT/docs/flyout-light.png"
+  cp "$SHOTS/look-dark-en-96.png" "$ROOT/docs/flyout-dark.png"
   echo "Solvane64.exe runs on $where, in English at 96 dpi. Press Ctrl+C to stop it."
 else
   start_wineserver

@@ -19,6 +19,7 @@
 #include "Forms.Application.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "Version.h"
 #include "Tray.Icon.h"
 #include "Versions.Helpers.h"
 
@@ -117,7 +118,7 @@ TEST_F(MainForm, SettingsAsStoredAndWrittenBackAtTheEnd)
         Form.reset();
         EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{Case.UsedStyle}) << Case.What;
         EXPECT_EQ(StoredSetting(L"SkypeCorners"), DWORD{Case.CornersOn}) << Case.What;
-        EXPECT_EQ(StoredVersion(), L"2.0.0.0") << Case.What;
+        EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT) << Case.What;
     }
 }
 
@@ -298,7 +299,7 @@ TEST_F(MainForm, AnIconStyleChangesThePicturesAtOnce)
 TEST_F(MainForm, TheHeaderSwitchesTheVersionLineAndDeactivationHidesIt)
 {
     Create();
-    const std::wstring Line = Text(10) + L": 2.0.0.0 " + (sizeof(void*) == 8 ? L"x64" : L"x86");
+    const std::wstring Line = Text(10) + L": " SOLVANE_VERSION_TEXT " " + (sizeof(void*) == 8 ? L"x64" : L"x86");
     EXPECT_FALSE(Form->LabelAppInfo.Visible());
     SendMessageW(Form->ImageIcon.Handle(), WM_LBUTTONUP, 0, 0);
     EXPECT_TRUE(Form->LabelAppInfo.Visible());

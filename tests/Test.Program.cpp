@@ -16,6 +16,7 @@
 
 #include "Core.Language.h"
 #include "TestSupport.h"
+#include "Version.h"
 #include "Tray.Icon.h"
 
 namespace {
@@ -89,76 +90,6 @@ bool OpenTrayMenu(DWORD ProcessId)
         return Menu && IsWindowVisible(Menu);
     });
 }
-
-// A stand-in for the shell's taskbar in this process: Wine's shell32 hands every notification-area
-// record of the session to the top-most window of the class "Shell_TrayWnd", in its own flat
-// layout (owner window at 0, flags at 8, icon width and height at 944, bits per pixel at 956, then
-// from 960 the icon's mask and colour bits as GetBitmapBits gives them).
-class TRecordingTaskbar {
-public:
-    struct TRecord {
-        DWORD Message;
-        std::vector<BYTE> Data;
-    };
-
-    TRecordingTaskbar()
-    {
-        WNDCLASSW Class{};
-        Class.lpfnWndProc = &Proc;
-        Class.hInstance = GetModuleHandleW(nullptr);
-        Class.lpszClassName = L"Shell_TrayWnd";
-        RegisterClassW(&Class);
-        FWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-        Records.clear();
-    }
-    ~TRecordingTaskbar()
-    {
-        DestroyWindow(FWindow);
-        UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
-    }
-    TRecordingTaskbar(const TRecordingTaskbar&) = delete;
-    TRecordingTaskbar& operator=(const TRecordingTaskbar&) = delete;
-
-    // The colour at the middle of the left edge of the icon of every record of the process that
-    // carries one, in order. The left edge of the monitor is the picture's outline.
-    static std::vector<COLORREF> IconEdges(DWORD ProcessId)
-    {
-        std::vector<COLORREF> Edges;
-        for (const TRecord& Record : Records) {
-            const std::vector<BYTE>& D = Record.Data;
-            if (D.size() < 960 || !(Field(D, 8) & NIF_ICON)) continue;
-            DWORD Owner = 0;
-            GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(Field(D, 0))), &Owner);
-            const DWORD Width = Field(D, 944), Height = Field(D, 948), Bits = Field(D, 956);
-            const size_t Mask = (Width + 15) / 16 * 2 * Height, Row = static_cast<size_t>(Width) * 4;
-            const size_t At = 960 + Mask + Row * (Height / 2);
-            if (Owner != ProcessId || Bits != 32 || D.size() < At + 4) continue;
-            Edges.push_back(RGB(D[At + 2], D[At + 1], D[At]));
-        }
-        return Edges;
-    }
-
-    static inline std::vector<TRecord> Records;
-
-private:
-    static DWORD Field(const std::vector<BYTE>& Data, size_t Offset)
-    {
-        DWORD Value = 0;
-        std::memcpy(&Value, Data.data() + Offset, sizeof(Value));
-        return Value;
-    }
-    static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
-    {
-        if (Msg != WM_COPYDATA) return DefWindowProcW(Window, Msg, wParam, lParam);
-        const auto* Copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        const auto* Bytes = static_cast<const BYTE*>(Copy->lpData);
-        Records.push_back({static_cast<DWORD>(Copy->dwData), std::vector<BYTE>(Bytes, Bytes + Copy->cbData)});
-        return TRUE;
-    }
-
-    HWND FWindow = nullptr;
-};
 
 BOOL CALLBACK FindImageChild(HWND Child, LPARAM Found)
 {
@@ -247,7 +178,7 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "the default style of Windows 10";
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
-    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+    EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
 TEST_F(Program, ThePicturesTakeTheShadesOfTheTaskbarAndTheFlyoutFromTheStartAndFollowThem)
@@ -301,7 +232,7 @@ TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)
     Resident.Terminate();
     EXPECT_EQ(StoredSetting(L"Icon Style"), 0u);
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
-    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+    EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
 TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
@@ -335,7 +266,7 @@ TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
-    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+    EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
 // The most menus of the process on the screen at once while Condition does not hold yet.
@@ -447,7 +378,7 @@ TEST_F(Program, StoredSettingsOfAnyTypeOrSizeAreReadSafelyAndWrittenBackProperly
         EXPECT_EQ(Resident.WaitForExit(), 0u) << Case.What;
         EXPECT_EQ(StoredSetting(L"Icon Style"), Case.Style) << Case.What;
         EXPECT_EQ(StoredSetting(L"SkypeCorners"), Case.Corners) << Case.What;
-        EXPECT_EQ(StoredVersion(), L"2.0.0.0") << Case.What;
+        EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT) << Case.What;
     }
 }
 
@@ -478,7 +409,7 @@ TEST_F(Program, KilledWhileStartingItLeavesTheStoredSettingsAsTheyWere)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(StoredSetting(L"Icon Style"), 0u);
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u);
-    EXPECT_EQ(StoredVersion(), L"2.0.0.0");
+    EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
 } // namespace

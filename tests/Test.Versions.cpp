@@ -11,6 +11,7 @@
 #include "Helpers.Services.h"
 #include "Helpers.Wts.h"
 #include "TestSupport.h"
+#include "Version.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
 
@@ -124,7 +125,7 @@ TEST_F(VersionInfo, ReadsTheProgramsValuesAndBinaryType)
     EXPECT_EQ(Versions::ProductName, L"Solvane");
     EXPECT_EQ(Versions::FileDescription, L"Solvane");
     EXPECT_EQ(Versions::CompanyName, L"Solvane Project");
-    EXPECT_EQ(Versions::FileVersion.ToString(), L"2.0.0.0");
+    EXPECT_EQ(Versions::FileVersion.ToString(), L"" SOLVANE_VERSION_TEXT);
     EXPECT_EQ(Versions::Comments, L"");
     EXPECT_EQ(Versions::BinaryTypeName(), sizeof(void*) == 8 ? L"x64" : L"x86");
 }

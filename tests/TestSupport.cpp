@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "Autorun.Manager.h"
@@ -21,6 +22,7 @@
 
 #include <gdiplus.h>
 #include <shlobj.h>
+#include <shellapi.h>
 
 void PumpMessages()
 {
@@ -364,4 +366,59 @@ void BroadcastSettingChange(WPARAM Action, const wchar_t* Area)
 {
     DWORD_PTR Result = 0;
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, Action, reinterpret_cast<LPARAM>(Area), SMTO_ABORTIFHUNG, 10000, &Result);
+}
+
+namespace {
+
+DWORD RecordField(const std::vector<BYTE>& Data, size_t Offset)
+{
+    DWORD Value = 0;
+    std::memcpy(&Value, Data.data() + Offset, sizeof(Value));
+    return Value;
+}
+
+LRESULT CALLBACK RecordingTaskbarProc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (Msg != WM_COPYDATA) return DefWindowProcW(Window, Msg, wParam, lParam);
+    const auto* Copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* Bytes = static_cast<const BYTE*>(Copy->lpData);
+    TRecordingTaskbar::Records.push_back({static_cast<DWORD>(Copy->dwData), std::vector<BYTE>(Bytes, Bytes + Copy->cbData)});
+    return TRUE;
+}
+
+} // namespace
+
+TRecordingTaskbar::TRecordingTaskbar()
+{
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = &RecordingTaskbarProc;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"Shell_TrayWnd";
+    RegisterClassW(&Class);
+    FWindow = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    Records.clear();
+}
+
+TRecordingTaskbar::~TRecordingTaskbar()
+{
+    DestroyWindow(FWindow);
+    UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+}
+
+std::vector<COLORREF> TRecordingTaskbar::IconEdges(DWORD ProcessId)
+{
+    std::vector<COLORREF> Edges;
+    for (const TRecord& Record : Records) {
+        const std::vector<BYTE>& D = Record.Data;
+        if (D.size() < 960 || !(RecordField(D, 8) & NIF_ICON)) continue;
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(RecordField(D, 0))), &Owner);
+        const DWORD Width = RecordField(D, 944), Height = RecordField(D, 948), Bits = RecordField(D, 956);
+        const size_t Mask = (Width + 15) / 16 * 2 * Height, Row = static_cast<size_t>(Width) * 4;
+        const size_t At = 960 + Mask + Row * (Height / 2);
+        if (Owner != ProcessId || Bits != 32 || D.size() < At + 4) continue;
+        Edges.push_back(RGB(D[At + 2], D[At + 1], D[At]));
+    }
+    return Edges;
 }

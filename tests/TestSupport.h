@@ -130,3 +130,29 @@ private:
 // Tells every top-level window of the session that a setting changed, as Windows does when the
 // user changes the colours ("ImmersiveColorSet"), and waits until every window has it.
 void BroadcastSettingChange(WPARAM Action, const wchar_t* Area);
+
+// A stand-in for the shell's taskbar in this process: Wine's shell32 hands every notification-area
+// record of the session to the top-most window of the class "Shell_TrayWnd", in its own flat
+// layout (owner window at 0, flags at 8, icon width and height at 944, bits per pixel at 956, then
+// from 960 the icon's mask and colour bits as GetBitmapBits gives them).
+class TRecordingTaskbar {
+public:
+    struct TRecord {
+        DWORD Message;
+        std::vector<BYTE> Data;
+    };
+
+    TRecordingTaskbar();
+    ~TRecordingTaskbar();
+    TRecordingTaskbar(const TRecordingTaskbar&) = delete;
+    TRecordingTaskbar& operator=(const TRecordingTaskbar&) = delete;
+
+    // The colour at the middle of the left edge of the icon of every record of the process that
+    // carries one, in order. The left edge of the monitor is the picture's outline.
+    static std::vector<COLORREF> IconEdges(DWORD ProcessId);
+
+    static inline std::vector<TRecord> Records;
+
+private:
+    HWND FWindow = nullptr;
+};

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The release in build/dist against the tested build: one version everywhere (the executables'
+version resources and manifests, the Windows Installer packages, the file names, the package
+managers' manifests), the executables in the packages byte for byte the tested ones, the zip's
+contents, the checksums, and every field that winget's and Scoop's published schemas require.
+Nothing is downloaded.
+
+    Test.Dist.py BUILD      (BUILD holds x64/, x86/ and dist/)
+"""
+import hashlib
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+import yaml
+
+BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
+DIST = os.path.join(BUILD, "dist")
+with open(os.path.join(BUILD, "x64", "generated", "version.txt")) as f:
+    VERSION = f.read().strip()
+EXES = {"x64": os.path.join(BUILD, "x64", "Solvane64.exe"), "x86": os.path.join(BUILD, "x86", "Solvane32.exe")}
+MSIS = {arch: os.path.join(DIST, f"Solvane-{VERSION}-{arch}.msi") for arch in EXES}
+ZIP = os.path.join(DIST, f"Solvane-{VERSION}-portable.zip")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def sha256(path):
+    return hashlib.sha256(read(path)).hexdigest()
+
+
+def fixed_file_version(data):
+    """The file and product versions of VS_FIXEDFILEINFO, found by its signature."""
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    _, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", data, at)
+    as_text = lambda ms, ls: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+    return as_text(file_ms, file_ls), as_text(product_ms, product_ls)
+
+
+def string_version(data, name):
+    """A value of the version resource's string table: UTF-16 after its name and the padding."""
+    key = (name + "\0").encode("utf-16-le")
+    # The program's code names the same keys: only the resource counts.
+    at = data.find(key, data.find("VS_VERSION_INFO".encode("utf-16-le"))) + len(key)
+    word = lambda i: struct.unpack_from("<H", data, i)[0]
+    while word(at) == 0:
+        at += 2
+    end = at
+    while word(end) != 0:
+        end += 2
+    return data[at:end].decode("utf-16-le")
+
+
+def msi_property(msi, name):
+    table = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True, check=True).stdout
+    return dict(line.split("\t", 1) for line in table.splitlines() if "\t" in line).get(name)
+
+
+class OneVersion(unittest.TestCase):
+    def test_every_carrier_names_the_builds_version(self):
+        self.assertRegex(VERSION, r"^\d+\.\d+\.\d+\.\d+$")
+        for arch, exe in EXES.items():
+            data = read(exe)
+            self.assertEqual(fixed_file_version(data), (VERSION, VERSION), arch)
+            self.assertEqual(string_version(data, "FileVersion"), VERSION, arch)
+            self.assertEqual(string_version(data, "ProductVersion"), VERSION, arch)
+            manifest = re.search(rb'<assemblyIdentity type="win32" name="Solvane" version="([^"]+)"', data)
+            self.assertIsNotNone(manifest, arch)
+            self.assertEqual(manifest.group(1).decode(), VERSION, f"{arch}: the manifest's assembly version")
+            self.assertEqual(msi_property(MSIS[arch], "ProductVersion"), VERSION, arch)
+        for name in os.listdir(DIST):
+            if os.path.isfile(os.path.join(DIST, name)) and name != "SHA256SUMS":
+                self.assertIn(VERSION, name)
+
+
+class Contents(unittest.TestCase):
+    def test_the_packages_hold_the_tested_executables_byte_for_byte(self):
+        for arch, msi in MSIS.items():
+            with tempfile.TemporaryDirectory() as out:
+                subprocess.run(["msiextract", "-C", out, msi], capture_output=True, check=True)
+                found = [os.path.join(d, f) for d, _, files in os.walk(out) for f in files if f.lower().endswith(".exe")]
+                self.assertEqual([os.path.basename(f) for f in found], [os.path.basename(EXES[arch])], arch)
+                self.assertEqual(read(found[0]), read(EXES[arch]), arch)
+
+    def test_the_zip_holds_both_executables_and_the_readme_and_nothing_else(self):
+        with zipfile.ZipFile(ZIP) as archive:
+            self.assertEqual(sorted(archive.namelist()), ["README.txt", "Solvane32.exe", "Solvane64.exe"])
+            for exe in EXES.values():
+                self.assertEqual(archive.read(os.path.basename(exe)), read(exe))
+            readme = archive.read("README.txt").decode("utf-8")
+        self.assertIn(f"Solvane {VERSION}", readme)
+        for subject in ("Ctrl+Win+]", "Ctrl+Win+[", "Autostart with Windows", "Removing it", "not code-signed"):
+            self.assertIn(subject, readme)
+        self.assertTrue(all(line.endswith("\r") for line in readme.split("\n")[:-1]), "Windows line ends")
+
+    def test_the_checksums_verify(self):
+        result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        listed = sorted(line.split()[1] for line in read(os.path.join(DIST, "SHA256SUMS")).decode().splitlines())
+        self.assertEqual(listed, sorted([os.path.basename(m) for m in MSIS.values()] + [os.path.basename(ZIP)]))
+
+
+# The properties that the published schemas (winget 1.10.0, Scoop's manifest schema) require.
+WINGET_REQUIRED = {
+    "version": ["PackageIdentifier", "PackageVersion", "DefaultLocale", "ManifestType", "ManifestVersion"],
+    "installer": ["PackageIdentifier", "PackageVersion", "Installers", "ManifestType", "ManifestVersion"],
+    "defaultLocale": ["PackageIdentifier", "PackageVersion", "PackageLocale", "Publisher", "PackageName", "License",
+                      "ShortDescription", "ManifestType", "ManifestVersion"],
+}
+WINGET_INSTALLER_REQUIRED = ["Architecture", "InstallerUrl", "InstallerSha256"]
+
+
+class PackageManagers(unittest.TestCase):
+    def winget(self):
+        folder = os.path.join(DIST, "winget")
+        manifests = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                text = f.read()
+            document = yaml.safe_load(text)
+            manifests[document["ManifestType"]] = (name, document, text)
+        return manifests
+
+    def test_winget_has_its_three_manifests_with_every_required_field(self):
+        manifests = self.winget()
+        self.assertEqual(sorted(manifests), sorted(WINGET_REQUIRED))
+        for kind, (name, document, text) in manifests.items():
+            for field in WINGET_REQUIRED[kind]:
+                self.assertIn(field, document, f"{name}: {field}")
+            self.assertEqual(document["ManifestVersion"], "1.10.0")
+            self.assertIn(f"winget-manifest.{kind}.1.10.0.schema.json", text.splitlines()[0])
+            self.assertEqual(document["PackageVersion"], VERSION, name)
+            self.assertEqual(document["PackageIdentifier"], "Solvane.Solvane", name)
+            self.assertEqual(name.split(".")[:2], ["Solvane", "Solvane"], "files named after the identifier")
+
+    def test_winget_names_each_package_with_its_hash_address_and_product_code(self):
+        _, installer, _ = self.winget()["installer"]
+        self.assertEqual(installer["InstallerType"], "msi")
+        self.assertEqual(installer["Scope"], "user")
+        by_arch = {entry["Architecture"]: entry for entry in installer["Installers"]}
+        self.assertEqual(sorted(by_arch), ["x64", "x86"])
+        for arch, entry in by_arch.items():
+            for field in WINGET_INSTALLER_REQUIRED:
+                self.assertIn(field, entry, arch)
+            self.assertEqual(entry["InstallerSha256"], sha256(MSIS[arch]).upper(), arch)
+            self.assertTrue(entry["InstallerUrl"].startswith("https://"), arch)
+            self.assertTrue(entry["InstallerUrl"].endswith("/" + os.path.basename(MSIS[arch])), arch)
+            self.assertIn(VERSION, entry["InstallerUrl"])
+            self.assertEqual(entry["ProductCode"], msi_property(MSIS[arch], "ProductCode"), arch)
+
+    def test_scoop_names_the_zip_for_both_architectures(self):
+        with open(os.path.join(DIST, "scoop", "solvane.json"), encoding="utf-8") as f:
+            manifest = json.load(f)
+        for field in ("version", "description", "homepage", "license", "architecture"):
+            self.assertIn(field, manifest)
+        self.assertEqual(manifest["version"], VERSION)
+        self.assertEqual(sorted(manifest["architecture"]), ["32bit", "64bit"])
+        for arch, exe in (("64bit", "Solvane64.exe"), ("32bit", "Solvane32.exe")):
+            entry = manifest["architecture"][arch]
+            self.assertEqual(entry["hash"], sha256(ZIP), arch)
+            self.assertTrue(entry["url"].endswith("/" + os.path.basename(ZIP)), arch)
+            self.assertEqual(entry["bin"], exe)
+            self.assertEqual(entry["shortcuts"], [[exe, "Solvane"]])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

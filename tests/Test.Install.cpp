@@ -1,0 +1,256 @@
+// The Windows Installer packages of the release, installed, upgraded and removed by Wine's own
+// msiexec the way a user's double-click or winget does it, and what they leave checked where
+// Windows keeps it: the files, the Start-menu shortcut, the list of installed programs, the Run
+// key and the program's settings. SOLVANE_DIST is the release folder, SOLVANE_NEXT_MSI a package
+// of the same program with a higher version, SOLVANE_NEXT_VERSION that version.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <msi.h>
+#include <msiquery.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core.Handles.h"
+#include "TestSupport.h"
+#include "Version.h"
+
+namespace {
+
+std::wstring Wide(const std::string& Text) { return std::wstring(Text.begin(), Text.end()); }
+
+std::wstring DistFile(const std::wstring& Name) { return Wide(TestEnvironment("SOLVANE_DIST")) + L"\\" + Name; }
+
+std::wstring Package(const wchar_t* Arch) { return DistFile(L"Solvane-" SOLVANE_VERSION_TEXT L"-" + std::wstring(Arch) + L".msi"); }
+
+std::wstring KnownFolder(REFKNOWNFOLDERID Id)
+{
+    PWSTR Path = nullptr;
+    std::wstring Result;
+    if (SUCCEEDED(SHGetKnownFolderPath(Id, 0, nullptr, &Path))) Result = Path;
+    CoTaskMemFree(Path);
+    return Result;
+}
+
+std::wstring InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\Solvane"; }
+std::wstring ShortcutPath() { return KnownFolder(FOLDERID_Programs) + L"\\Solvane.lnk"; }
+bool Exists(const std::wstring& Path) { return GetFileAttributesW(Path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// msiexec's exit code: 0 done, 1603 refused (a downgrade among others).
+DWORD Msiexec(const std::wstring& Arguments)
+{
+    auto Installer = TChildProcess::Start(KnownFolder(FOLDERID_System) + L"\\msiexec.exe", Arguments);
+    return Installer.WaitForExit(300000).value_or(~0u);
+}
+
+std::wstring PackageProperty(const std::wstring& Msi, const wchar_t* Name)
+{
+    MSIHANDLE Database = 0, View = 0, Record = 0;
+    std::wstring Value;
+    if (MsiOpenDatabaseW(Msi.c_str(), MSIDBOPEN_READONLY, &Database) != ERROR_SUCCESS) return Value;
+    const std::wstring Query = L"SELECT `Value` FROM `Property` WHERE `Property`='" + std::wstring(Name) + L"'";
+    if (MsiDatabaseOpenViewW(Database, Query.c_str(), &View) == ERROR_SUCCESS && MsiViewExecute(View, 0) == ERROR_SUCCESS &&
+        MsiViewFetch(View, &Record) == ERROR_SUCCESS) {
+        wchar_t Buffer[256];
+        DWORD Size = 256;
+        if (MsiRecordGetStringW(Record, 1, Buffer, &Size) == ERROR_SUCCESS) Value = Buffer;
+    }
+    for (MSIHANDLE Handle : {Record, View, Database})
+        if (Handle) MsiCloseHandle(Handle);
+    return Value;
+}
+
+struct TUninstallEntry {
+    std::wstring Key, DisplayName, DisplayVersion, Publisher;
+};
+
+std::wstring ReadText(HKEY Root, const std::wstring& Key, const wchar_t* Name)
+{
+    wchar_t Buffer[512] = {};
+    DWORD Size = sizeof(Buffer);
+    if (RegGetValueW(Root, Key.c_str(), Name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, Buffer, &Size) != ERROR_SUCCESS)
+        return L"";
+    return Buffer;
+}
+
+// The entries named Solvane among the installed programs: the user's and the machine's (Wine
+// keeps a per-user package's entry with the machine's), in both registry views (a 32-bit
+// package's entry is in the 32-bit one).
+std::vector<TUninstallEntry> SolvaneEntries()
+{
+    std::vector<TUninstallEntry> Found;
+    const std::wstring List = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (REGSAM View : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            HKEY Key = nullptr;
+            if (RegOpenKeyExW(Root, List.c_str(), 0, KEY_READ | View, &Key) != ERROR_SUCCESS) continue;
+            const TRegKey Held(Key);
+            wchar_t Name[256];
+            for (DWORD I = 0;; ++I) {
+                DWORD Length = 256;
+                if (RegEnumKeyExW(Key, I, Name, &Length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+                if (ReadText(Key, Name, L"DisplayName") != L"Solvane") continue;
+                const TUninstallEntry Entry{Name, L"Solvane", ReadText(Key, Name, L"DisplayVersion"), ReadText(Key, Name, L"Publisher")};
+                // The user's list and a view that Windows shares between both show one entry once.
+                if (std::none_of(Found.begin(), Found.end(), [&](const TUninstallEntry& Seen) { return Seen.Key == Entry.Key; }))
+                    Found.push_back(Entry);
+            }
+        }
+    }
+    return Found;
+}
+
+std::wstring FileVersion(const std::wstring& Path)
+{
+    DWORD Ignored = 0;
+    std::vector<BYTE> Data(GetFileVersionInfoSizeW(Path.c_str(), &Ignored));
+    VS_FIXEDFILEINFO* Fixed = nullptr;
+    UINT Size = 0;
+    if (Data.empty() || !GetFileVersionInfoW(Path.c_str(), 0, static_cast<DWORD>(Data.size()), Data.data()) ||
+        !VerQueryValueW(Data.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Size))
+        return L"";
+    return std::to_wstring(HIWORD(Fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(Fixed->dwFileVersionMS)) + L"." +
+           std::to_wstring(HIWORD(Fixed->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(Fixed->dwFileVersionLS));
+}
+
+// Where a shortcut leads, as the shell reads it.
+std::wstring ShortcutTarget(const std::wstring& Path)
+{
+    std::wstring Target;
+    IShellLinkW* Link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&Link)))) return Target;
+    IPersistFile* File = nullptr;
+    if (SUCCEEDED(Link->QueryInterface(IID_PPV_ARGS(&File)))) {
+        wchar_t Buffer[MAX_PATH] = {};
+        if (SUCCEEDED(File->Load(Path.c_str(), STGM_READ)) && SUCCEEDED(Link->GetPath(Buffer, MAX_PATH, nullptr, 0))) Target = Buffer;
+        File->Release();
+    }
+    Link->Release();
+    return Target;
+}
+
+constexpr const wchar_t* RunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+
+std::optional<std::wstring> RunValue()
+{
+    wchar_t Buffer[1024] = {};
+    DWORD Size = sizeof(Buffer);
+    if (RegGetValueW(HKEY_CURRENT_USER, RunKey, L"Solvane", RRF_RT_REG_SZ, nullptr, Buffer, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return std::wstring(Buffer);
+}
+
+bool SettingsKeyExists()
+{
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &Key) != ERROR_SUCCESS) return false;
+    RegCloseKey(Key);
+    return true;
+}
+
+class Install : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    static void TearDownTestSuite() { CoUninitialize(); }
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    // Whatever an earlier run left: every package of the program goes, and its registry values.
+    static void Clean()
+    {
+        for (const TUninstallEntry& Entry : SolvaneEntries()) Msiexec(L"/x " + Entry.Key + L" /qn");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane");
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+    }
+
+    // Starts the installed program, waits for its window and its icon in the notification area,
+    // then closes it the way Windows asks a program to close.
+    static void RunInstalled(const std::wstring& Exe)
+    {
+        TRecordingTaskbar Taskbar;
+        TChildProcess Program = TChildProcess::Start(Exe);
+        ASSERT_TRUE(Program.Started());
+        HWND Form = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (Form = FindProcessWindow(L"TSolvaneForm", Program.Id())) != nullptr; }));
+        EXPECT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Program.Id()).empty(); })) << "its tray icon";
+        PostMessageW(Form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Program.WaitForExit(), 0u);
+    }
+};
+
+TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
+{
+    for (const wchar_t* Arch : {L"x64", L"x86"}) {
+        SCOPED_TRACE(std::string(Arch, Arch + 3));
+        const std::wstring Msi = Package(Arch), Exe = InstallFolder() + (std::wstring(Arch) == L"x64" ? L"\\Solvane64.exe" : L"\\Solvane32.exe");
+        ASSERT_TRUE(Exists(Msi)) << "make dist or make test writes the release first";
+        EXPECT_EQ(PackageProperty(Msi, L"ProductVersion"), L"" SOLVANE_VERSION_TEXT);
+        EXPECT_EQ(PackageProperty(Msi, L"ARPPRODUCTICON"), L"Solvane.ico") << "the icon in the list of installed programs";
+        EXPECT_NE(PackageProperty(Msi, L"ARPSIZE"), L"") << "the size in the list of installed programs";
+
+        ASSERT_EQ(Msiexec(L"/i \"" + Msi + L"\" /qn"), 0u);
+        EXPECT_TRUE(Exists(Exe));
+        EXPECT_EQ(FileVersion(Exe), L"" SOLVANE_VERSION_TEXT);
+        EXPECT_TRUE(Exists(ShortcutPath()));
+        EXPECT_EQ(_wcsicmp(ShortcutTarget(ShortcutPath()).c_str(), Exe.c_str()), 0) << "the shortcut starts the installed program";
+        const std::vector<TUninstallEntry> Entries = SolvaneEntries();
+        ASSERT_EQ(Entries.size(), 1u);
+        EXPECT_EQ(Entries[0].Key, PackageProperty(Msi, L"ProductCode"));
+        EXPECT_EQ(Entries[0].DisplayVersion, L"" SOLVANE_VERSION_TEXT);
+        EXPECT_EQ(Entries[0].Publisher, L"Solvane");
+
+        RunInstalled(Exe);
+        EXPECT_TRUE(SettingsKeyExists()) << "the program saved its settings at the end";
+        // Autostart switched on by the installed program itself.
+        auto Autorun = TChildProcess::Start(Exe, L"-Autorun");
+        EXPECT_EQ(Autorun.WaitForExit(), 0u);
+        ASSERT_TRUE(RunValue());
+
+        ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
+        EXPECT_FALSE(Exists(Exe));
+        EXPECT_FALSE(Exists(InstallFolder())) << "no empty folder left";
+        EXPECT_FALSE(Exists(ShortcutPath()));
+        EXPECT_TRUE(SolvaneEntries().empty());
+        EXPECT_FALSE(RunValue()) << "the autostart of the removed copy";
+        EXPECT_TRUE(SettingsKeyExists()) << "the user's settings stay, as Windows keeps per-user data";
+    }
+}
+
+TEST_F(Install, AnAutostartOfAnotherCopyStays)
+{
+    const std::wstring Msi = Package(L"x64");
+    ASSERT_EQ(Msiexec(L"/i \"" + Msi + L"\" /qn"), 0u);
+    const std::wstring Elsewhere = L"\"C:\\Tools\\Solvane\\Solvane64.exe\"";
+    RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane", REG_SZ, Elsewhere.c_str(), static_cast<DWORD>((Elsewhere.size() + 1) * sizeof(wchar_t)));
+    ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
+    EXPECT_EQ(RunValue(), Elsewhere) << "a portable copy's autostart is not the package's to remove";
+}
+
+TEST_F(Install, ANewerPackageReplacesTheOldInPlaceAndAnOlderOneRefuses)
+{
+    const std::wstring Old = Package(L"x64"), New = Wide(TestEnvironment("SOLVANE_NEXT_MSI"));
+    const std::wstring Next = Wide(TestEnvironment("SOLVANE_NEXT_VERSION")), Exe = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_TRUE(Exists(New));
+    ASSERT_EQ(Msiexec(L"/i \"" + Old + L"\" /qn"), 0u);
+    ASSERT_EQ(FileVersion(Exe), L"" SOLVANE_VERSION_TEXT);
+
+    ASSERT_EQ(Msiexec(L"/i \"" + New + L"\" /qn"), 0u);
+    std::vector<TUninstallEntry> Entries = SolvaneEntries();
+    ASSERT_EQ(Entries.size(), 1u) << "one program in the list";
+    EXPECT_EQ(Entries[0].DisplayVersion, Next);
+    EXPECT_EQ(FileVersion(Exe), Next) << "the new file in the same place";
+    EXPECT_TRUE(Exists(ShortcutPath()));
+
+    EXPECT_NE(Msiexec(L"/i \"" + Old + L"\" /qn"), 0u) << "no downgrade";
+    Entries = SolvaneEntries();
+    ASSERT_EQ(Entries.size(), 1u);
+    EXPECT_EQ(Entries[0].DisplayVersion, Next);
+    EXPECT_EQ(FileVersion(Exe), Next);
+}
+
+} // namespace
