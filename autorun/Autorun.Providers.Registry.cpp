@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Autorun.StartupApproved.h"
 #include "Core.Handles.h"
 
 namespace {
@@ -60,12 +61,15 @@ bool RunValueStartsProgram(const std::wstring& Data, const std::wstring& FileNam
 // at a shorter path. A refused write is a failure even when an older value stays behind.
 bool TRegistryProvider::WriteValue(const TAutorunOptions& Options)
 {
-    const TRegKey Key = OpenFull(Options.AllUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, true);
+    const HKEY Root = Options.AllUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const TRegKey Key = OpenFull(Root, true);
     if (!Key) return false;
     const std::wstring Data = L"\"" + ExpandUNCFileName(Options.FileName) + L"\"";
     const LSTATUS Written = RunValueWriteCall(Key.Get(), Options.Name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(Data.c_str()),
                                               static_cast<DWORD>((Data.size() + 1) * sizeof(wchar_t)));
-    return Written == ERROR_SUCCESS && ValueExists(Key, Options.Name);
+    // Enabled in Windows' own switch too, as Task Manager does: a switch the user once turned off
+    // would keep Windows from starting the program.
+    return Written == ERROR_SUCCESS && ValueExists(Key, Options.Name) && StartupApproved::MarkEnabled(Root, Options.Name);
 }
 
 // Both roots are cleared; the removal succeeds only when every value that was there is gone.
@@ -82,6 +86,9 @@ bool TRegistryProvider::DeleteValues(const TAutorunOptions& Options)
         const TRegKey Machine = OpenFull(HKEY_LOCAL_MACHINE, false);
         Result = Machine && RegDeleteValueW(Machine.Get(), Options.Name.c_str()) == ERROR_SUCCESS && Result;
     }
+    // Windows' switches go with the values. One left over starts nothing, so it decides nothing.
+    StartupApproved::Remove(HKEY_CURRENT_USER, Options.Name);
+    if (MachineHasIt) StartupApproved::Remove(HKEY_LOCAL_MACHINE, Options.Name);
     return Result;
 }
 
@@ -92,7 +99,8 @@ bool TRegistryProvider::FindValue(const TAutorunOptions& Options)
         if (!Key || !ValueExists(Key, Options.Name)) continue;
         const std::optional<std::wstring> Data = ReadString(Key, Options.Name);
         if (!Data) return false; // a value of another type ends the question
-        if (RunValueStartsProgram(*Data, Options.FileName)) return true;
+        // Windows starts it only while its own switch for the entry does not say disabled.
+        if (RunValueStartsProgram(*Data, Options.FileName) && !StartupApproved::IsDisabled(Root, Options.Name)) return true;
     }
     return false;
 }

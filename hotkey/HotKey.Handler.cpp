@@ -12,10 +12,18 @@ void THotKeyHendler::RegisterHotKey(int Index, THotKeyValue Value)
 {
     if (FEnabled) {
         if (FHotKeyDict.empty()) CreateMessageWindow();
-        ::RegisterHotKey(WindowHandle(), Index, Value.fuModifiers, Value.uVirtKey);
+        Register(Index, Value);
     }
     FHotKeyDict[Index] = Value;
     if (FOnChange) FOnChange(this, Index);
+}
+
+void THotKeyHendler::Register(int Index, THotKeyValue Value)
+{
+    if (::RegisterHotKey(WindowHandle(), Index, Value.fuModifiers, Value.uVirtKey))
+        FRegistered.insert(Index);
+    else
+        FRegistered.erase(Index);
 }
 
 void THotKeyHendler::UnregisterHotKey(int Index)
@@ -23,6 +31,7 @@ void THotKeyHendler::UnregisterHotKey(int Index)
     if (!FHotKeyDict.erase(Index)) return;
     if (!FEnabled) return;
     ::UnregisterHotKey(WindowHandle(), Index);
+    FRegistered.erase(Index);
     if (FHotKeyDict.empty()) FMsgWnd.reset();
 }
 
@@ -38,9 +47,10 @@ void THotKeyHendler::SetEnabled(bool Value)
     FEnabled = Value;
     if (Value) {
         if (!FHotKeyDict.empty()) CreateMessageWindow();
-        for (const auto& [Index, HotKey] : FHotKeyDict) ::RegisterHotKey(WindowHandle(), Index, HotKey.fuModifiers, HotKey.uVirtKey);
+        for (const auto& [Index, HotKey] : FHotKeyDict) Register(Index, HotKey);
     } else {
         for (const auto& Entry : FHotKeyDict) ::UnregisterHotKey(WindowHandle(), Entry.first);
+        FRegistered.clear();
         FMsgWnd.reset();
     }
     if (FOnEnabled) FOnEnabled(this, FEnabled);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "Forms.Classes.h"
 #include "Forms.Window.h"
@@ -24,6 +25,8 @@ public:
     // Takes the hotkey of the index away, from Windows too.
     void UnregisterHotKey(int Index);
     THotKeyValue GetHotKey(int Index) const;
+    // Whether Windows gave the hotkey of the index to this program (another program may hold it).
+    bool Registered(int Index) const { return FRegistered.contains(Index); }
 
     bool Enabled() const noexcept { return FEnabled; }
     void SetEnabled(bool Value);
@@ -37,10 +40,12 @@ public:
 
 private:
     void CreateMessageWindow();
+    void Register(int Index, THotKeyValue Value);
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
     std::unique_ptr<TUtilityWindow> FMsgWnd;
     std::map<int, THotKeyValue> FHotKeyDict;
+    std::set<int> FRegistered;
     bool FEnabled = false;
     TEnabledEvent FOnEnabled;
     THotKeyEvent FOnHotKey;

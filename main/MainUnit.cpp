@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "Autorun.Manager.h"
 #include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Desktop.Skype.h"
 #include "Desktop.h"
+#include "HotKey.Dialog.h"
+#include "HotKey.Settings.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
 
@@ -64,6 +67,13 @@ TMenuItem& AddItem(TMenuItem& Parent, const std::wstring& Caption = L"")
 
 std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
 
+// The two hotkeys: their index, the name they are stored under and the combination of the design.
+std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
+{
+    return {{{Design::HotKeyBackground, HotKeySettings::BackgroundValue, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyBackgroundKey)},
+             {Design::HotKeyAnimation, HotKeySettings::AnimationValue, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyAnimationKey)}}};
+}
+
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
 // Only a 32-bit number of exactly four bytes counts; anything else stored under the name (a short
@@ -92,6 +102,7 @@ TSolvaneForm::TSolvaneForm()
       TrayMenuAnimation(AddItem(PopupMenuTray.Items())),
       TrayMenuUIEffects(AddItem(PopupMenuTray.Items())),
       TrayMenuListboxSmoothScrolling(AddItem(PopupMenuTray.Items())),
+      TrayMenuHotKeys(AddItem(PopupMenuTray.Items())),
       TrayMenuSeparator2(AddItem(PopupMenuTray.Items(), L"-")),
       TrayMenuAutorun(AddItem(PopupMenuTray.Items())),
       TrayMenuIconStyle(AddItem(PopupMenuTray.Items())),
@@ -182,6 +193,7 @@ void TSolvaneForm::BuildDesign()
         Item->SetOnClick([this, Style](TObject*) { IconStyleClick(Style); });
     }
     TrayMenuPersonalization.SetOnClick([this](TObject*) { OpenPersonalization(); });
+    TrayMenuHotKeys.SetOnClick([this](TObject*) { ChangeHotKeys(); });
     TrayMenuWebsite.SetOnClick([this](TObject*) { OpenWebsite(); });
     TrayMenuClose.SetOnClick([this](TObject*) { Close(); });
 }
@@ -264,8 +276,11 @@ void TSolvaneForm::FormCreate()
         if (Index == Design::HotKeyBackground || Index == Design::HotKeyAnimation) UpdateHotKeyCaptions();
     });
     HotKeyHandler->SetOnEnabled([this](TObject*, bool) { UpdateHotKeyCaptions(); });
-    HotKeyHandler->RegisterHotKey(Design::HotKeyBackground, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyBackgroundKey));
-    HotKeyHandler->RegisterHotKey(Design::HotKeyAnimation, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyAnimationKey));
+    // The user's own combinations where stored; a hotkey switched off is not registered at all.
+    for (const auto& [Index, Name, Default] : HotKeyChoices()) {
+        const THotKeyValue Value = HotKeySettings::Read(Name, Default);
+        if (!Value.IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Value);
+    }
     HotKeyHandler->SetEnabled(true);
 
     ApplyTexts();
@@ -320,7 +335,7 @@ void TSolvaneForm::ApplyTexts()
             Control->SetText(LangText(Id));
     }
     const std::pair<TMenuItem*, UINT> Items[] = {
-        {&TrayMenuPersonalization, 8}, {&TrayMenuUIEffects, 21}, {&TrayMenuListboxSmoothScrolling, 22}, {&TrayMenuSkypeCorners, 20},
+        {&TrayMenuPersonalization, 8}, {&TrayMenuHotKeys, 400},   {&TrayMenuUIEffects, 21}, {&TrayMenuListboxSmoothScrolling, 22}, {&TrayMenuSkypeCorners, 20},
         {&TrayMenuAutorun, 6},         {&TrayMenuWebsite, 11},   {&TrayMenuClose, 9},                    {&TrayMenuIconStyle, 70},
         {&TrayMenuIconStyleOld, 74},   {&TrayMenuIconStyleWin8, 72}, {&TrayMenuIconStyleWin10, 73}};
     for (const auto& [Item, Id] : Items) Item->SetCaption(LangText(Id));
@@ -455,11 +470,36 @@ void TSolvaneForm::HotKeyPressed(int Index)
         TSolvane::SetClientAreaAnimation(!TSolvane::ClientAreaAnimation());
 }
 
+// A hotkey switched off shows nothing; one that Windows refused says so.
 void TSolvaneForm::UpdateHotKeyCaptions()
 {
-    auto KeyText = [this](int Index) { return HotKeyHandler->Enabled() ? HotKeyHandler->GetHotKey(Index).ToString() : LangText(91); };
+    auto KeyText = [this](int Index) {
+        const THotKeyValue Value = HotKeyHandler->GetHotKey(Index);
+        if (Value.IsEmpty()) return std::wstring();
+        return HotKeyHandler->Enabled() && HotKeyHandler->Registered(Index) ? Value.ToString() : LangText(91);
+    };
     TrayMenuBackground.SetCaption(LangText(3) + L"\t" + KeyText(Design::HotKeyBackground));
     TrayMenuAnimation.SetCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation));
+}
+
+// Applied at once and stored at once, so that a chosen hotkey survives a crash.
+void TSolvaneForm::ChangeHotKeys()
+{
+    const auto Choices = HotKeyChoices();
+    std::array<THotKeyRow, 2> Rows;
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        const int Index = std::get<0>(Choices[Row]);
+        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index)};
+    }
+    const std::optional<std::array<THotKeyValue, 2>> Chosen = THotKeyDialog::Execute(TrayIcon().Handle(), Rows);
+    if (!Chosen) return;
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        const auto& [Index, Name, Default] = Choices[Row];
+        HotKeyHandler->UnregisterHotKey(Index);
+        if (!(*Chosen)[Row].IsEmpty()) HotKeyHandler->RegisterHotKey(Index, (*Chosen)[Row]);
+        HotKeySettings::Write(Name, (*Chosen)[Row]);
+    }
+    UpdateHotKeyCaptions();
 }
 
 void TSolvaneForm::OpenPersonalization()

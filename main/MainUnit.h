@@ -53,6 +53,7 @@ public:
     TMenuItem& TrayMenuAnimation;
     TMenuItem& TrayMenuUIEffects;
     TMenuItem& TrayMenuListboxSmoothScrolling;
+    TMenuItem& TrayMenuHotKeys;
     TMenuItem& TrayMenuSeparator2;
     TMenuItem& TrayMenuAutorun;
     TMenuItem& TrayMenuIconStyle;
@@ -96,6 +97,7 @@ private:
     void IconStyleClick(TIconStyle Style);
     void HotKeyPressed(int Index);
     void UpdateHotKeyCaptions();
+    void ChangeHotKeys();
     void OpenPersonalization();
     void OpenWebsite();
 

@@ -3,9 +3,9 @@
 # With a display: in a Wine desktop window that you can see and use. Without one: on a headless
 # display, where it first opens the flyout and the tray menu in English and Russian at 96 and
 # 144 dpi and writes screenshots of them under build/screenshots, with the flyout and the menu in
-# the light, dark and high-contrast looks and the flyout on Windows 11 beside them (the looks
-# that Wine cannot play are set through the program's own seams, in the looks' test). Ctrl+C
-# stops it.
+# the light, dark and high-contrast looks, the flyout on Windows 11 and the hotkeys dialog beside
+# them (the looks that Wine cannot play are set through the program's own seams, in the looks'
+# test). Ctrl+C stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
@@ -87,11 +87,14 @@ tour() {
   wait_pixel 1200 700 is "$DESKTOP_BLUE"
 }
 
-# The flyout and the menu in every look, photographed by the looks' test in its own process.
+# The flyout and the menu in every look and the hotkeys dialog, photographed by their tests in
+# their own processes.
 shoot_looks() {
   local locale=$1 dpi=$2
   LC_ALL=$locale SOLVANE_TEST_DPI=$dpi SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
     $WINE64 "$BUILD/x64/test_look.exe" --gtest_filter=FlyoutLook.ScreenshotsOfEveryLook </dev/null | grep '^screenshots:' || true
+  LC_ALL=$locale SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
+    $WINE64 "$BUILD/x64/test_hotkeys.exe" --gtest_filter=HotKeyDialog.Screenshot* </dev/null | grep '^screenshot:' || true
 }
 
 if [ -n "$headless" ]; then

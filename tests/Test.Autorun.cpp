@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -322,6 +323,32 @@ std::wstring GetRunValue(HKEY Root, const std::wstring& Name)
 
 void DeleteRunValue(HKEY Root, const std::wstring& Name) { RegDeleteKeyValueW(Root, RunKeyPath, Name.c_str()); }
 
+// Windows' own startup switch of a Run entry, as Task Manager keeps it.
+constexpr const wchar_t* ApprovedPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+void SetApproved(HKEY Root, const std::wstring& Name, DWORD Type, std::vector<BYTE> Data)
+{
+    EXPECT_EQ(RegSetKeyValueW(Root, ApprovedPath, Name.c_str(), Type, Data.data(), static_cast<DWORD>(Data.size())), ERROR_SUCCESS);
+}
+
+std::vector<BYTE> TwelveBytes(BYTE First)
+{
+    std::vector<BYTE> Data(12, 0);
+    Data[0] = First;
+    return Data;
+}
+
+// The switch as stored, or nothing without one.
+std::optional<std::vector<BYTE>> GetApproved(HKEY Root, const std::wstring& Name)
+{
+    BYTE Data[64];
+    DWORD Size = sizeof(Data);
+    if (RegGetValueW(Root, ApprovedPath, Name.c_str(), RRF_RT_ANY, nullptr, Data, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return std::vector<BYTE>(Data, Data + Size);
+}
+
+void DeleteApproved(HKEY Root, const std::wstring& Name) { RegDeleteKeyValueW(Root, ApprovedPath, Name.c_str()); }
+
 class RunKey : public ::testing::Test {
 protected:
     void SetUp() override
@@ -332,12 +359,69 @@ protected:
     }
     void TearDown() override
     {
-        DeleteRunValue(HKEY_CURRENT_USER, Options.Name);
-        DeleteRunValue(HKEY_LOCAL_MACHINE, Options.Name);
+        for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            DeleteRunValue(Root, Options.Name);
+            DeleteApproved(Root, Options.Name);
+        }
     }
     TAutorunOptions Options;
     TRegistryProvider Provider;
 };
+
+TEST_F(RunKey, WindowsOwnStartupSwitchDecidesWhetherTheEntryCounts)
+{
+    struct TCase {
+        const char* What;
+        HKEY RunRoot;          // where the program's Run value is, or null for none
+        HKEY SwitchRoot;       // where the switch is
+        DWORD Type;
+        std::vector<BYTE> Data; // empty: no switch
+        bool On;
+    };
+    const HKEY User = HKEY_CURRENT_USER, Machine = HKEY_LOCAL_MACHINE;
+    const TCase Cases[] = {
+        {"no switch", User, User, REG_BINARY, {}, true},
+        {"enabled", User, User, REG_BINARY, TwelveBytes(2), true},
+        {"disabled", User, User, REG_BINARY, TwelveBytes(3), false},
+        {"another odd first byte", User, User, REG_BINARY, TwelveBytes(5), false},
+        {"another even first byte", User, User, REG_BINARY, TwelveBytes(6), true},
+        {"wrong type", User, User, REG_DWORD, {3, 0, 0, 0}, true},
+        {"short data", User, User, REG_BINARY, {3}, true},
+        {"disabled, no Run value", nullptr, User, REG_BINARY, TwelveBytes(3), false},
+        {"enabled, no Run value", nullptr, User, REG_BINARY, TwelveBytes(2), false},
+        {"machine's entry disabled", Machine, Machine, REG_BINARY, TwelveBytes(3), false},
+        {"the user's switch does not rule the machine's entry", Machine, User, REG_BINARY, TwelveBytes(3), true},
+    };
+    for (const TCase& Case : Cases) {
+        TearDown();
+        if (Case.RunRoot) SetRunValue(Case.RunRoot, Options.Name, L"\"" + Options.FileName + L"\"");
+        if (!Case.Data.empty()) SetApproved(Case.SwitchRoot, Options.Name, Case.Type, Case.Data);
+        EXPECT_EQ(Provider.IsAutorun(Options), Case.On) << Case.What;
+    }
+    // Disabled for the user, enabled on the machine: Windows starts it through the machine's.
+    TearDown();
+    SetRunValue(User, Options.Name, Options.FileName);
+    SetRunValue(Machine, Options.Name, Options.FileName);
+    SetApproved(User, Options.Name, REG_BINARY, TwelveBytes(3));
+    EXPECT_TRUE(Provider.IsAutorun(Options));
+}
+
+TEST_F(RunKey, EnablingMarksWindowsSwitchEnabledAndDisablingRemovesBoth)
+{
+    SetApproved(HKEY_CURRENT_USER, Options.Name, REG_BINARY, TwelveBytes(3));
+    ASSERT_TRUE(Provider.Autorun(Options));
+    EXPECT_EQ(GetApproved(HKEY_CURRENT_USER, Options.Name), TwelveBytes(2)) << "as Task Manager writes it";
+    EXPECT_TRUE(Provider.IsAutorun(Options));
+
+    SetApproved(HKEY_LOCAL_MACHINE, Options.Name, REG_BINARY, TwelveBytes(2));
+    SetRunValue(HKEY_LOCAL_MACHINE, Options.Name, Options.FileName);
+    EXPECT_TRUE(Provider.DeleteAutorun(Options));
+    for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        EXPECT_EQ(GetRunValue(Root, Options.Name), L"<none>");
+        EXPECT_EQ(GetApproved(Root, Options.Name), std::nullopt);
+    }
+    EXPECT_FALSE(Provider.IsAutorun(Options));
+}
 
 TEST_F(RunKey, EnablingWritesTheQuotedPathAndReadsItBack)
 {
@@ -479,11 +563,13 @@ protected:
         AutorunMessageBoxCall = &TMessages::Show;
         TMessages::Shown.clear();
         DeleteRunValue(HKEY_CURRENT_USER, L"Solvane");
+        DeleteApproved(HKEY_CURRENT_USER, L"Solvane");
     }
     void TearDown() override
     {
         AutorunMessageBoxCall = &MessageBoxW;
         DeleteRunValue(HKEY_CURRENT_USER, L"Solvane");
+        DeleteApproved(HKEY_CURRENT_USER, L"Solvane");
     }
 };
 
@@ -528,12 +614,16 @@ TEST_F(Tasks, TheSwitchesChangeTheRunValueBesideAResidentInstance)
     HWND Form = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (Form = FindProcessWindow(L"TSolvaneForm", Resident.Id())) != nullptr; }));
 
+    // The user had switched it off in Task Manager: the switch on the command line turns it on.
+    SetApproved(HKEY_CURRENT_USER, L"Solvane", REG_BINARY, TwelveBytes(3));
     auto On = TChildProcess::Start(ProgramPath(), L"other -Autorun");
     EXPECT_EQ(On.WaitForExit(), 0u);
     EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"\"" + ProgramPath() + L"\"");
+    EXPECT_EQ(GetApproved(HKEY_CURRENT_USER, L"Solvane"), TwelveBytes(2));
     auto Off = TChildProcess::Start(ProgramPath(), L"-DelAutorun");
     EXPECT_EQ(Off.WaitForExit(), ExpectedRemovalCode());
     EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"<none>");
+    EXPECT_EQ(GetApproved(HKEY_CURRENT_USER, L"Solvane"), std::nullopt);
 
     EXPECT_TRUE(Resident.Running()) << "the resident instance is left alone";
     EXPECT_FALSE(IsWindowVisible(Form));

@@ -2,11 +2,17 @@
 // and on, a real key press, and a combination that another window already holds.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
 #include "Core.Language.h"
+#include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
+#include "HotKey.Settings.h"
+#include "HotKeys.h"
 #include "TestSupport.h"
 
 namespace {
@@ -91,17 +97,7 @@ bool Free(THotKeyValue Value)
     return true;
 }
 
-void Press(THotKeyValue Value)
-{
-    std::vector<WORD> Keys;
-    if (Value.fuModifiers & MOD_CONTROL) Keys.push_back(VK_CONTROL);
-    if (Value.fuModifiers & MOD_WIN) Keys.push_back(VK_LWIN);
-    Keys.push_back(Value.uVirtKey);
-    std::vector<INPUT> Inputs;
-    for (WORD Key : Keys) Inputs.push_back({.type = INPUT_KEYBOARD, .ki = {Key, 0, 0, 0, 0}});
-    for (auto Key = Keys.rbegin(); Key != Keys.rend(); ++Key) Inputs.push_back({.type = INPUT_KEYBOARD, .ki = {*Key, 0, KEYEVENTF_KEYUP, 0, 0}});
-    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
-}
+void Press(THotKeyValue Value) { PressHotKey(Value.fuModifiers, Value.uVirtKey); }
 
 class HotKeyHandler : public ::testing::Test {
 protected:
@@ -196,10 +192,17 @@ TEST_F(HotKeyHandler, ACombinationHeldElsewhereIsKeptAndNeverFires)
     Handler.RegisterHotKey(20, Animations);
     EXPECT_EQ(Changed, (std::vector<int>{20}));
     EXPECT_EQ(Handler.GetHotKey(20), Animations);
+    EXPECT_FALSE(Handler.Registered(20)) << "told as refused";
     Press(Animations);
     ASSERT_TRUE(WaitUntil([&] { return ElsewherePresses > 0; }, 10000));
     EXPECT_TRUE(Pressed.empty());
     UnregisterHotKey(Elsewhere.Handle(), 5);
+    // Given back by the other program, the combination is Windows' to give again.
+    Handler.UnregisterHotKey(20);
+    Handler.RegisterHotKey(20, Animations);
+    EXPECT_TRUE(Handler.Registered(20));
+    Handler.SetEnabled(false);
+    EXPECT_FALSE(Handler.Registered(20));
 }
 
 TEST_F(HotKeyHandler, UnregisteringAnIndexFreesItsCombination)
@@ -223,6 +226,112 @@ TEST_F(HotKeyHandler, DestroyingItSwitchesOffAndFreesEverything)
         ASSERT_FALSE(Free(Wallpaper));
     }
     EXPECT_TRUE(Free(Wallpaper));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HotKeySettings, StoredAsModifiersAndKeyAndReadOnlyAsAProperNumber)
+{
+    const THotKeyValue Default = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const DWORD AltF9 = MOD_ALT << 16 | VK_F9, Zero = 0;
+    const ULONGLONG Wide = AltF9;
+    struct TCase {
+        const char* What;
+        DWORD Type;
+        const void* Data;
+        DWORD Size; // 0 with no data: the value is missing
+        THotKeyValue Read;
+    };
+    const TCase Cases[] = {
+        {"missing: the design's", REG_DWORD, nullptr, 0, Default},
+        {"Alt+F9", REG_DWORD, &AltF9, 4, THotKeyValue::Create(MOD_ALT, VK_F9)},
+        {"0: switched off", REG_DWORD, &Zero, 4, THotKeyValue::Empty()},
+        {"text", REG_SZ, L"1", 4, Default},
+        {"a short number", REG_DWORD, &AltF9, 2, Default},
+        {"a 64-bit number", REG_QWORD, &Wide, 8, Default},
+    };
+    const wchar_t* Name = L"HotKeyTestValue";
+    for (const TCase& Case : Cases) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name);
+        if (Case.Data) RegSetKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name, Case.Type, Case.Data, Case.Size);
+        EXPECT_EQ(HotKeySettings::Read(Name, Default), Case.Read) << Case.What;
+    }
+    ASSERT_TRUE(HotKeySettings::Write(Name, THotKeyValue::Create(MOD_SHIFT | MOD_WIN, 'K')));
+    DWORD Stored = 0, Size = sizeof(Stored), Type = 0;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name, RRF_RT_ANY, &Type, &Stored, &Size), ERROR_SUCCESS);
+    EXPECT_EQ(Type, DWORD{REG_DWORD});
+    EXPECT_EQ(Stored, DWORD{(MOD_SHIFT | MOD_WIN) << 16 | 'K'});
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name);
+}
+
+TEST(HotKeyDialog, TheHotKeyControlsFlagsAndTheWinBoxMakeTheCombination)
+{
+    struct TCase {
+        WORD Control;
+        bool Win;
+        THotKeyValue Value;
+    };
+    const TCase Cases[] = {
+        {MAKEWORD(VK_OEM_6, HOTKEYF_CONTROL), true, THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6)},
+        {MAKEWORD('K', HOTKEYF_SHIFT | HOTKEYF_ALT), false, THotKeyValue::Create(MOD_SHIFT | MOD_ALT, 'K')},
+        {MAKEWORD(VK_F9, 0), false, THotKeyValue::Create(0, VK_F9)},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(THotKeyDialog::FromControl(Case.Control, Case.Win), Case.Value);
+        EXPECT_EQ(THotKeyDialog::ToControl(Case.Value), Case.Control) << "the Win key lives in its own box";
+    }
+    EXPECT_TRUE(THotKeyDialog::FromControl(MAKEWORD(0, HOTKEYF_CONTROL), true).IsEmpty()) << "modifiers without a key";
+}
+
+} // namespace
+
+namespace {
+
+// Photographs the dialog from inside its own loop, after reading its texts, then presses Cancel.
+std::wstring DialogShotPath;
+bool DialogShotSaved = false;
+std::wstring DialogTitle, DialogState;
+void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    HWND Dialog = FindWindowW(L"#32770", nullptr);
+    if (!Dialog || !IsWindowVisible(Dialog)) return;
+    // Wine shows what the last controls painted a little later: the picture waits until the last
+    // button shows more than its background, for at most a hundred ticks.
+    static int Ticks = 0;
+    const TScreenPixels Last = CaptureWindow(GetDlgItem(Dialog, IDCANCEL));
+    if (++Ticks < 100 && (Last.Pixels.empty() || Last.Count(Last.At(0, 0)) == Last.Pixels.size())) return;
+    Ticks = 0;
+    KillTimer(nullptr, Timer);
+    wchar_t Text[256] = {};
+    GetWindowTextW(Dialog, Text, 256);
+    DialogTitle = Text;
+    GetDlgItemTextW(Dialog, IDC_ANIMATION_STATE, Text, 256);
+    DialogState = Text;
+    RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
+    PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(HotKeyDialog, ScreenshotInTheUsersLanguageAndCancelChangesNothing)
+{
+    TLang::InitializeModule();
+    const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
+    const std::wstring Folder = Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+    const std::wstring Lang = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"ru" : L"en";
+    HDC Screen = GetDC(nullptr);
+    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    DialogShotPath = Folder + L"\\hotkeys-" + Lang + L"-" + std::to_wstring(Dpi) + L".png";
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    SetTimer(nullptr, 0, 50, &ShootOpenDialog);
+    EXPECT_EQ(THotKeyDialog::Execute(nullptr, Rows), std::nullopt) << "Cancel";
+    EXPECT_TRUE(DialogShotSaved);
+    EXPECT_EQ(DialogTitle, TLang::GetString(401));
+    EXPECT_EQ(DialogState, TLang::GetString(408)) << "a hotkey switched off says so";
+    std::printf("screenshot: %ls\n", DialogShotPath.c_str());
 }
 
 } // namespace

@@ -145,6 +145,12 @@ std::optional<std::wstring> RunValue()
     return std::wstring(Buffer);
 }
 
+bool StartupSwitchExists()
+{
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run", L"Solvane",
+                        RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool SettingsKeyExists()
 {
     HKEY Key = nullptr;
@@ -210,6 +216,7 @@ TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
         auto Autorun = TChildProcess::Start(Exe, L"-Autorun");
         EXPECT_EQ(Autorun.WaitForExit(), 0u);
         ASSERT_TRUE(RunValue());
+        EXPECT_TRUE(StartupSwitchExists()) << "marked enabled for Windows' own startup switch";
 
         ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
         EXPECT_FALSE(Exists(Exe));
@@ -217,6 +224,7 @@ TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
         EXPECT_FALSE(Exists(ShortcutPath()));
         EXPECT_TRUE(SolvaneEntries().empty());
         EXPECT_FALSE(RunValue()) << "the autostart of the removed copy";
+        EXPECT_FALSE(StartupSwitchExists());
         EXPECT_TRUE(SettingsKeyExists()) << "the user's settings stay, as Windows keeps per-user data";
     }
 }

@@ -151,13 +151,16 @@ TEST_F(MainForm, EveryVisibleTextIsALanguageText)
         {&Form->TrayMenuIconStyleOld, 74}, {&Form->TrayMenuIconStyleWin8, 72}, {&Form->TrayMenuIconStyleWin10, 73},
         {&Form->TrayMenuWebsite, 11}, {&Form->TrayMenuClose, 9}};
     for (const auto& [Item, Id] : Items) EXPECT_EQ(Item->Caption(), Text(Id)) << "text " << Id;
-    // The menu in its order, separators included.
+    // The menu in its order, separators included; the hotkeys item follows the switches.
     const TMenuItem& Menu = Form->PopupMenuTray.Items();
-    ASSERT_EQ(Menu.Count(), 14u);
-    for (size_t I : {1u, 7u, 10u, 12u}) EXPECT_TRUE(Menu[I].IsLine()) << I;
-    EXPECT_EQ(&Menu[9], &Form->TrayMenuIconStyle);
+    ASSERT_EQ(Menu.Count(), 15u);
+    for (size_t I : {1u, 8u, 11u, 13u}) EXPECT_TRUE(Menu[I].IsLine()) << I;
+    EXPECT_EQ(&Menu[6], &Form->TrayMenuListboxSmoothScrolling);
+    EXPECT_EQ(&Menu[7], &Form->TrayMenuHotKeys);
+    EXPECT_EQ(Form->TrayMenuHotKeys.Caption(), Text(400));
+    EXPECT_EQ(&Menu[10], &Form->TrayMenuIconStyle);
     EXPECT_EQ(Form->TrayMenuIconStyle.Count(), 3u);
-    EXPECT_EQ(&Menu[13], &Form->TrayMenuClose);
+    EXPECT_EQ(&Menu[14], &Form->TrayMenuClose);
 
     if (TestEnvironment("SOLVANE_TEST_LANGUAGE") == "ru") {
         EXPECT_EQ(Form->LabelConfig.Text(), L"Параметры программы:");

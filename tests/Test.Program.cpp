@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Core.Language.h"
+#include "HotKeys.h"
 #include "TestSupport.h"
 #include "Version.h"
 #include "Tray.Icon.h"
@@ -209,6 +211,89 @@ TEST_F(Program, ThePicturesTakeTheShadesOfTheTaskbarAndTheFlyoutFromTheStartAndF
 
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
+// The program's hotkeys dialog, once it is on the screen.
+HWND WaitForHotKeysDialog(DWORD ProcessId)
+{
+    HWND Dialog = nullptr;
+    WaitUntil([&] {
+        Dialog = FindProcessWindow(L"#32770", ProcessId);
+        return Dialog && IsWindowVisible(Dialog);
+    });
+    return Dialog;
+}
+
+std::wstring ControlText(HWND Dialog, int Id)
+{
+    wchar_t Text[256] = {};
+    DWORD_PTR Length = 0;
+    SendMessageTimeoutW(GetDlgItem(Dialog, Id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(Text), SMTO_ABORTIFHUNG, 10000, &Length);
+    return Text;
+}
+
+void Click(HWND Dialog, int Id) { SendMessageTimeoutW(GetDlgItem(Dialog, Id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr); }
+
+TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    // Opened from the real tray menu by its access key.
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Windows gave Solvane this combination.");
+    EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"Windows gave Solvane this combination.");
+
+    // The wallpaper's becomes Ctrl+Alt+F9, the animations' is switched off; Enter is OK.
+    const WORD CtrlAltF9 = MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT);
+    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, CtrlAltF9, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    Click(Dialog, IDC_BACKGROUND_WIN);
+    Click(Dialog, IDC_ANIMATION_OFF);
+    SetForegroundWindow(Dialog);
+    PressKeys({VK_RETURN});
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F9}) << "stored when applied";
+    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), 0u);
+
+    // The new combination switches the wallpaper, the old one no longer does.
+    const bool Hidden = WallpaperHidden();
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
+    // Keys arrive in order: had the old one still switched, the new one would only switch back.
+    PressControlWinKey(VK_OEM_6);
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000)) << "Ctrl+Win+] is nobody's now";
+    // Switched off, the animations' combination is free for any program.
+    TUtilityWindow Elsewhere([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Wnd, Msg, wParam, lParam); });
+    EXPECT_TRUE(RegisterHotKey(Elsewhere.Handle(), 1, MOD_CONTROL | MOD_WIN, VK_OEM_4));
+
+    // A combination this test holds: chosen all the same, and shown as refused.
+    ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 2, MOD_SHIFT | MOD_ALT, VK_F10));
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"This hotkey is switched off.");
+    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F10, HOTKEYF_SHIFT | HOTKEYF_ALT), 0,
+                        SMTO_ABORTIFHUNG, 10000, nullptr);
+    Click(Dialog, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Another program holds this combination.");
+    Click(Dialog, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+
+    // Killed at once: the choice is on disk already.
+    Resident.Terminate();
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_SHIFT | MOD_ALT) << 16 | VK_F10});
+    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), 0u);
+    UnregisterHotKey(Elsewhere.Handle(), 1);
+    UnregisterHotKey(Elsewhere.Handle(), 2);
 }
 
 TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)

@@ -264,17 +264,23 @@ int CountGdiObjects()
     return Count;
 }
 
-void PressControlWinKey(WORD Key)
+void PressHotKey(UINT Modifiers, WORD Key)
 {
-    INPUT Inputs[6] = {};
-    const WORD Keys[3] = {VK_CONTROL, VK_LWIN, Key};
-    for (int I = 0; I < 3; ++I) {
-        Inputs[I].type = Inputs[5 - I].type = INPUT_KEYBOARD;
-        Inputs[I].ki.wVk = Inputs[5 - I].ki.wVk = Keys[I];
-        Inputs[5 - I].ki.dwFlags = KEYEVENTF_KEYUP;
+    std::vector<WORD> Keys;
+    const std::pair<UINT, WORD> Held[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}, {MOD_WIN, VK_LWIN}};
+    for (const auto& [Modifier, Down] : Held)
+        if (Modifiers & Modifier) Keys.push_back(Down);
+    Keys.push_back(Key);
+    std::vector<INPUT> Inputs(Keys.size() * 2);
+    for (size_t I = 0; I < Keys.size(); ++I) {
+        Inputs[I].type = Inputs[Inputs.size() - 1 - I].type = INPUT_KEYBOARD;
+        Inputs[I].ki.wVk = Inputs[Inputs.size() - 1 - I].ki.wVk = Keys[I];
+        Inputs[Inputs.size() - 1 - I].ki.dwFlags = KEYEVENTF_KEYUP;
     }
-    SendInput(6, Inputs, sizeof(INPUT));
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
 }
+
+void PressControlWinKey(WORD Key) { PressHotKey(MOD_CONTROL | MOD_WIN, Key); }
 
 namespace {
 

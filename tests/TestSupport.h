@@ -86,7 +86,9 @@ bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);
 // value of the 16-bit table is asked for its object type.
 int CountGdiObjects();
 
-// Presses Ctrl+Win and the key together, as a user pressing a global hotkey.
+// Presses the modifiers (MOD_CONTROL, MOD_ALT, MOD_SHIFT, MOD_WIN) and the key together, as a user
+// pressing a global hotkey; Ctrl+Win and the key, the program's design.
+void PressHotKey(UINT Modifiers, WORD Key);
 void PressControlWinKey(WORD Key);
 
 // The program's settings under HKEY_CURRENT_USER\Software\Solvane as stored now: a number only

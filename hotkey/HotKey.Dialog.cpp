@@ -1,0 +1,140 @@
+#include "HotKey.Dialog.h"
+
+#include <commctrl.h>
+
+#include "Core.Language.h"
+#include "Core.Libraries.h"
+#include "HotKeys.h"
+
+namespace {
+
+constexpr int RowIds[] = {IDC_BACKGROUND_LABEL, IDC_ANIMATION_LABEL};
+enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
+
+struct TDialogState {
+    std::array<THotKeyRow, 2> Rows;
+    std::array<THotKeyValue, 2> Chosen;
+};
+
+void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
+
+bool IsChecked(HWND Dialog, int Id) { return IsDlgButtonChecked(Dialog, Id) == BST_CHECKED; }
+
+// Shows a hotkey in its row: the combination, the Win key, switched off or not.
+void ShowRow(HWND Dialog, int Row, THotKeyValue Value)
+{
+    const int First = RowIds[Row];
+    const bool Off = Value.IsEmpty();
+    SendDlgItemMessageW(Dialog, First + rcKey, HKM_SETHOTKEY, THotKeyDialog::ToControl(Value), 0);
+    CheckDlgButton(Dialog, First + rcWin, !Off && (Value.fuModifiers & MOD_WIN) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Dialog, First + rcOff, Off ? BST_CHECKED : BST_UNCHECKED);
+    EnableWindow(GetDlgItem(Dialog, First + rcKey), !Off);
+    EnableWindow(GetDlgItem(Dialog, First + rcWin), !Off);
+}
+
+// What the state line says of the hotkey in force; an edited row says nothing until applied.
+void ShowState(HWND Dialog, int Row, const THotKeyRow& Current, bool Edited)
+{
+    const int Id = RowIds[Row] + rcState;
+    if (Edited) SetDlgItemTextW(Dialog, Id, L"");
+    else SetText(Dialog, Id, Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407);
+}
+
+THotKeyValue ReadRow(HWND Dialog, int Row)
+{
+    const int First = RowIds[Row];
+    if (IsChecked(Dialog, First + rcOff)) return THotKeyValue::Empty();
+    const auto Control = static_cast<WORD>(SendDlgItemMessageW(Dialog, First + rcKey, HKM_GETHOTKEY, 0, 0));
+    return THotKeyDialog::FromControl(Control, IsChecked(Dialog, First + rcWin));
+}
+
+void InitDialog(HWND Dialog, TDialogState& State)
+{
+    SetWindowTextW(Dialog, TLang::GetString(401).c_str());
+    const std::pair<int, UINT> Texts[] = {{IDC_BACKGROUND_LABEL, 402}, {IDC_ANIMATION_LABEL, 403}, {IDC_BACKGROUND_WIN, 404},
+                                          {IDC_ANIMATION_WIN, 404},    {IDC_BACKGROUND_OFF, 405},   {IDC_ANIMATION_OFF, 405},
+                                          {IDOK, 409},                 {IDCANCEL, 410},             {IDC_DEFAULT, 411}};
+    for (const auto& [Id, Text] : Texts) SetText(Dialog, Id, Text);
+    for (int Row = 0; Row < 2; ++Row) {
+        ShowRow(Dialog, Row, State.Rows[Row].Value);
+        ShowState(Dialog, Row, State.Rows[Row], false);
+    }
+}
+
+// Which row a control belongs to, or -1.
+int RowOf(int Id)
+{
+    for (int Row = 0; Row < 2; ++Row)
+        if (Id >= RowIds[Row] && Id <= RowIds[Row] + rcState) return Row;
+    return -1;
+}
+
+INT_PTR CALLBACK DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* State = reinterpret_cast<TDialogState*>(GetWindowLongPtrW(Dialog, DWLP_USER));
+    switch (Msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
+        InitDialog(Dialog, *reinterpret_cast<TDialogState*>(lParam));
+        return TRUE;
+    case WM_COMMAND: {
+        const int Id = LOWORD(wParam);
+        if (Id == IDOK) {
+            for (int Row = 0; Row < 2; ++Row) State->Chosen[Row] = ReadRow(Dialog, Row);
+            EndDialog(Dialog, IDOK);
+        } else if (Id == IDCANCEL) {
+            EndDialog(Dialog, IDCANCEL);
+        } else if (Id == IDC_DEFAULT) {
+            for (int Row = 0; Row < 2; ++Row) {
+                ShowRow(Dialog, Row, State->Rows[Row].Default);
+                ShowState(Dialog, Row, State->Rows[Row], State->Rows[Row].Default != State->Rows[Row].Value);
+            }
+        } else if (const int Row = RowOf(Id); Row >= 0) {
+            // The off box greys the combination; any change hides the line about the one in force.
+            if (Id == RowIds[Row] + rcOff) {
+                const THotKeyRow& Current = State->Rows[Row];
+                ShowRow(Dialog, Row, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
+            }
+            ShowState(Dialog, Row, State->Rows[Row], ReadRow(Dialog, Row) != State->Rows[Row].Value);
+        }
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+} // namespace
+
+THotKeyValue THotKeyDialog::FromControl(WORD Control, bool Win) noexcept
+{
+    const BYTE Flags = HIBYTE(Control);
+    WORD Modifiers = 0;
+    if (Flags & HOTKEYF_ALT) Modifiers |= MOD_ALT;
+    if (Flags & HOTKEYF_CONTROL) Modifiers |= MOD_CONTROL;
+    if (Flags & HOTKEYF_SHIFT) Modifiers |= MOD_SHIFT;
+    if (Win) Modifiers |= MOD_WIN;
+    // Without a key there is no combination, whatever modifiers are held.
+    if (!LOBYTE(Control)) return THotKeyValue::Empty();
+    return THotKeyValue::Create(Modifiers, LOBYTE(Control));
+}
+
+WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
+{
+    BYTE Flags = 0;
+    if (Value.fuModifiers & MOD_ALT) Flags |= HOTKEYF_ALT;
+    if (Value.fuModifiers & MOD_CONTROL) Flags |= HOTKEYF_CONTROL;
+    if (Value.fuModifiers & MOD_SHIFT) Flags |= HOTKEYF_SHIFT;
+    return MAKEWORD(static_cast<BYTE>(Value.uVirtKey), Flags);
+}
+
+std::optional<std::array<THotKeyValue, 2>> THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows)
+{
+    TDialogState State{Rows, {}};
+    // The hotkey control is a common control whose class is registered on request. comctl32 is no
+    // known DLL: bound from the system folder (the manifest still gives version 6).
+    const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};
+    if (const auto Init = SystemProc<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx")) Init(&Classes);
+    const INT_PTR Result = DialogBoxParamW(GetModuleHandleW(nullptr), L"HOTKEYS", Owner, &DialogProc, reinterpret_cast<LPARAM>(&State));
+    if (Result != IDOK) return std::nullopt;
+    return State.Chosen;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The hotkeys dialog: for each of the two hotkeys, the system's hotkey control with the
+// combination, a check box for the Win key (which the hotkey control cannot take), one that
+// switches the hotkey off, and a line that says whether Windows gave the program the combination.
+// A real modal dialog, so the dialog manager gives it Tab, Esc and Enter and screen readers read
+// its controls.
+#include <windows.h>
+
+#include <array>
+#include <optional>
+
+#include "HotKey.h"
+
+struct THotKeyRow {
+    THotKeyValue Value;   // Empty: switched off
+    THotKeyValue Default; // what "Default" puts back
+    bool Registered;      // Windows gave the program the combination
+};
+
+class THotKeyDialog {
+public:
+    THotKeyDialog() = delete;
+
+    // Shows the dialog over the owner; the hotkeys chosen when the user pressed OK, nothing on
+    // Cancel. Rows: the wallpaper's, then the animations'.
+    static std::optional<std::array<THotKeyValue, 2>> Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows);
+
+    // The hotkey control's value (HKM_GETHOTKEY) and the Win key as a hotkey, and back.
+    static THotKeyValue FromControl(WORD Control, bool Win) noexcept;
+    static WORD ToControl(THotKeyValue Value) noexcept;
+};
