@@ -53,6 +53,19 @@ const TText Table[] = {
     {502, L"The program is removed from the startup.", L"Программа удалена из автозапуска."},
     {503, L"There was an error when adding the program to the startup.", L"Ошибка добавления в автозапуск."},
     {504, L"There was an error when removing the program from the startup.", L"Ошибка удаления из автозапуска."},
+    // The hotkeys dialog and its menu item, a block of their own.
+    {400, L"&Hotkeys\x2026", L"&Горячие клавиши\x2026"},
+    {401, L"Hotkeys", L"Горячие клавиши"},
+    {402, L"&Show or hide the wallpaper:", L"Показать или скрыть &обои:"},
+    {403, L"Switch window &animations:", L"Включить или выключить &анимацию:"},
+    {404, L"with the Win key", L"с клавишей Win"},
+    {405, L"Off", L"Выключить"},
+    {406, L"Windows gave Solvane this combination.", L"Windows отдала Solvane это сочетание."},
+    {407, L"Another program holds this combination.", L"Это сочетание занято другой программой."},
+    {408, L"This hotkey is switched off.", L"Эта горячая клавиша выключена."},
+    {409, L"OK", L"ОК"},
+    {410, L"Cancel", L"Отмена"},
+    {411, L"&Default", L"По &умолчанию"},
 };
 
 std::string TestLanguage() { return TestEnvironment("SOLVANE_TEST_LANGUAGE"); }
@@ -116,7 +129,7 @@ TEST(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
     EnumResourceNamesW(Program, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&Blocks));
 
     TBlocks ExpectedBlocks;
-    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 32})
+    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 32})
         for (LANGID Language : {1033, 1049}) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
 

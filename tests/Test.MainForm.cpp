@@ -198,6 +198,34 @@ TEST_F(MainForm, HotKeyItemsShowTheirKeysOrTheDisabledText)
     EXPECT_EQ(Form->TrayMenuAnimation.Caption(), Text(7) + L"\t" + Text(91));
 }
 
+TEST_F(MainForm, StoredHotKeysAreTheMenusTheirStateItsText)
+{
+    // Held elsewhere, switched off, and the user's own: each shows in the shortcut column.
+    TUtilityWindow Elsewhere([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Wnd, Msg, wParam, lParam); });
+    ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 1, MOD_SHIFT | MOD_ALT, VK_F10));
+    struct TCase {
+        const char* What;
+        std::optional<DWORD> Stored;
+        std::wstring Column;
+    };
+    const TCase Cases[] = {
+        {"Alt+F9", DWORD{MOD_ALT << 16 | VK_F9}, THotKeyValue::Create(MOD_ALT, VK_F9).ToString()},
+        {"switched off", DWORD{0}, L""},
+        {"held by another program", DWORD{(MOD_SHIFT | MOD_ALT) << 16 | VK_F10}, Text(91)},
+        {"text instead of a number", std::nullopt, THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6).ToString()},
+    };
+    for (const TCase& Case : Cases) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        if (Case.Stored) Store(L"HotKeyBackground", *Case.Stored);
+        else RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, L"HotKeyBackground", REG_SZ, L"7", 4);
+        Create();
+        EXPECT_EQ(Form->TrayMenuBackground.Caption(), Text(3) + L"\t" + Case.Column) << Case.What;
+        EXPECT_EQ(Form->HotKeys().GetHotKey(10).IsEmpty(), Case.Column.empty()) << Case.What << ": nothing registered when off";
+        Form.reset();
+    }
+    UnregisterHotKey(Elsewhere.Handle(), 1);
+}
+
 TEST_F(MainForm, TheWallpaperPairTheHintAndThePicturesFollowTheSystem)
 {
     SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, false);

@@ -280,19 +280,21 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
                         SMTO_ABORTIFHUNG, 10000, nullptr);
     Click(Dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_SHIFT | MOD_ALT) << 16 | VK_F10}) << "the choice is kept";
     ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
     PressKeys({'H'});
     Dialog = WaitForHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Another program holds this combination.");
-    Click(Dialog, IDCANCEL);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
 
-    // Killed at once: the choice is on disk already.
-    Resident.Terminate();
-    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_SHIFT | MOD_ALT) << 16 | VK_F10});
-    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), 0u);
+    // "Default" puts back today's combinations; killed right after OK, they are on disk already.
     UnregisterHotKey(Elsewhere.Handle(), 1);
+    Click(Dialog, IDC_DEFAULT);
+    Click(Dialog, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    Resident.Terminate();
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_6});
+    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_4});
     UnregisterHotKey(Elsewhere.Handle(), 2);
 }
 
