@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Core.Libraries.h"
 #include "HotKeys.h"
@@ -69,11 +70,14 @@ int RowOf(int Id)
     return -1;
 }
 
-INT_PTR CALLBACK DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
+} // namespace
+
+INT_PTR CALLBACK THotKeyDialog::DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     auto* State = reinterpret_cast<TDialogState*>(GetWindowLongPtrW(Dialog, DWLP_USER));
     switch (Msg) {
     case WM_INITDIALOG:
+        FWindow = Dialog;
         SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
         InitDialog(Dialog, *reinterpret_cast<TDialogState*>(lParam));
         return TRUE;
@@ -103,8 +107,6 @@ INT_PTR CALLBACK DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace
-
 THotKeyValue THotKeyDialog::FromControl(WORD Control, bool Win) noexcept
 {
     const BYTE Flags = HIBYTE(Control);
@@ -129,12 +131,19 @@ WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
 
 std::optional<std::array<THotKeyValue, 2>> THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows)
 {
+    // The tray menu stays usable while the dialog is open: asked again, the open one comes forward.
+    if (FOpen) {
+        if (FWindow) SetForegroundWindow(FWindow);
+        return std::nullopt;
+    }
+    const TFlagScope Opened(FOpen);
     TDialogState State{Rows, {}};
     // The hotkey control is a common control whose class is registered on request. comctl32 is no
     // known DLL: bound from the system folder (the manifest still gives version 6).
     const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};
     if (const auto Init = SystemProc<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx")) Init(&Classes);
     const INT_PTR Result = DialogBoxParamW(GetModuleHandleW(nullptr), L"HOTKEYS", Owner, &DialogProc, reinterpret_cast<LPARAM>(&State));
+    FWindow = nullptr;
     if (Result != IDOK) return std::nullopt;
     return State.Chosen;
 }

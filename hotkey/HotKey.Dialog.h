@@ -28,4 +28,13 @@ public:
     // The hotkey control's value (HKM_GETHOTKEY) and the Win key as a hotkey, and back.
     static THotKeyValue FromControl(WORD Control, bool Win) noexcept;
     static WORD ToControl(THotKeyValue Value) noexcept;
+
+    // Whether the dialog is open now; Execute opens one at a time.
+    static bool Open() noexcept { return FOpen; }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+    static inline bool FOpen = false;
+    static inline HWND FWindow = nullptr;
 };

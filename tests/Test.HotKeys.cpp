@@ -289,10 +289,22 @@ TEST(HotKeyDialog, TheHotKeyControlsFlagsAndTheWinBoxMakeTheCombination)
 
 namespace {
 
+int CountProcessDialogs()
+{
+    int Count = 0;
+    for (HWND Window = nullptr; (Window = FindWindowExW(nullptr, Window, L"#32770", nullptr));) {
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        Count += Owner == GetCurrentProcessId();
+    }
+    return Count;
+}
+
 // Photographs the dialog from inside its own loop, after reading its texts, then presses Cancel.
 std::wstring DialogShotPath;
 bool DialogShotSaved = false;
 std::wstring DialogTitle, DialogState;
+bool SecondDialogRefused = false;
 void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 {
     HWND Dialog = FindWindowW(L"#32770", nullptr);
@@ -311,10 +323,13 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
     DialogState = Text;
     RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
+    // Asked again from the tray menu while it is open: no second dialog.
+    const int Before = CountProcessDialogs();
+    SecondDialogRefused = THotKeyDialog::Open() && !THotKeyDialog::Execute(nullptr, {}) && CountProcessDialogs() == Before;
     PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-TEST(HotKeyDialog, ScreenshotInTheUsersLanguageAndCancelChangesNothing)
+TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing)
 {
     TLang::InitializeModule();
     const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
@@ -329,6 +344,8 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageAndCancelChangesNothing)
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
     EXPECT_EQ(THotKeyDialog::Execute(nullptr, Rows), std::nullopt) << "Cancel";
     EXPECT_TRUE(DialogShotSaved);
+    EXPECT_TRUE(SecondDialogRefused);
+    EXPECT_FALSE(THotKeyDialog::Open());
     EXPECT_EQ(DialogTitle, TLang::GetString(401));
     EXPECT_EQ(DialogState, TLang::GetString(408)) << "a hotkey switched off says so";
     std::printf("screenshot: %ls\n", DialogShotPath.c_str());
