@@ -14,7 +14,7 @@ enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
 
 struct TDialogState {
     std::array<THotKeyRow, 2> Rows;
-    std::array<THotKeyValue, 2> Chosen;
+    const THotKeyDialog::TApply& Apply;
 };
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
@@ -84,7 +84,9 @@ INT_PTR CALLBACK THotKeyDialog::DialogProc(HWND Dialog, UINT Msg, WPARAM wParam,
     case WM_COMMAND: {
         const int Id = LOWORD(wParam);
         if (Id == IDOK) {
-            for (int Row = 0; Row < 2; ++Row) State->Chosen[Row] = ReadRow(Dialog, Row);
+            std::array<THotKeyValue, 2> Chosen;
+            for (int Row = 0; Row < 2; ++Row) Chosen[Row] = ReadRow(Dialog, Row);
+            if (State->Apply) State->Apply(Chosen);
             EndDialog(Dialog, IDOK);
         } else if (Id == IDCANCEL) {
             EndDialog(Dialog, IDCANCEL);
@@ -129,21 +131,20 @@ WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
     return MAKEWORD(static_cast<BYTE>(Value.uVirtKey), Flags);
 }
 
-std::optional<std::array<THotKeyValue, 2>> THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows)
+bool THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply)
 {
     // The tray menu stays usable while the dialog is open: asked again, the open one comes forward.
     if (FOpen) {
         if (FWindow) SetForegroundWindow(FWindow);
-        return std::nullopt;
+        return false;
     }
     const TFlagScope Opened(FOpen);
-    TDialogState State{Rows, {}};
+    TDialogState State{Rows, Apply};
     // The hotkey control is a common control whose class is registered on request. comctl32 is no
     // known DLL: bound from the system folder (the manifest still gives version 6).
     const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};
     if (const auto Init = SystemProc<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx")) Init(&Classes);
     const INT_PTR Result = DialogBoxParamW(GetModuleHandleW(nullptr), L"HOTKEYS", Owner, &DialogProc, reinterpret_cast<LPARAM>(&State));
     FWindow = nullptr;
-    if (Result != IDOK) return std::nullopt;
-    return State.Chosen;
+    return Result == IDOK;
 }

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
+#include <functional>
 
 #include "HotKey.h"
 
@@ -21,9 +21,12 @@ class THotKeyDialog {
 public:
     THotKeyDialog() = delete;
 
-    // Shows the dialog over the owner; the hotkeys chosen when the user pressed OK, nothing on
-    // Cancel. Rows: the wallpaper's, then the animations'.
-    static std::optional<std::array<THotKeyValue, 2>> Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows);
+    using TApply = std::function<void(const std::array<THotKeyValue, 2>& Chosen)>;
+
+    // Shows the dialog over the owner. OK hands the chosen hotkeys to Apply before the dialog
+    // goes, so that what the user sees closing is already in force and stored; Cancel changes
+    // nothing. Rows: the wallpaper's, then the animations'. True when OK was pressed.
+    static bool Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply);
 
     // The hotkey control's value (HKM_GETHOTKEY) and the Win key as a hotkey, and back.
     static THotKeyValue FromControl(WORD Control, bool Win) noexcept;

@@ -482,7 +482,7 @@ void TSolvaneForm::UpdateHotKeyCaptions()
     TrayMenuAnimation.SetCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation));
 }
 
-// Applied at once and stored at once, so that a chosen hotkey survives a crash.
+// Applied and stored while the dialog closes, so that a chosen hotkey survives a crash.
 void TSolvaneForm::ChangeHotKeys()
 {
     const auto Choices = HotKeyChoices();
@@ -491,15 +491,15 @@ void TSolvaneForm::ChangeHotKeys()
         const int Index = std::get<0>(Choices[Row]);
         Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index)};
     }
-    const std::optional<std::array<THotKeyValue, 2>> Chosen = THotKeyDialog::Execute(TrayIcon().Handle(), Rows);
-    if (!Chosen) return;
-    for (size_t Row = 0; Row < Rows.size(); ++Row) {
-        const auto& [Index, Name, Default] = Choices[Row];
-        HotKeyHandler->UnregisterHotKey(Index);
-        if (!(*Chosen)[Row].IsEmpty()) HotKeyHandler->RegisterHotKey(Index, (*Chosen)[Row]);
-        HotKeySettings::Write(Name, (*Chosen)[Row]);
-    }
-    UpdateHotKeyCaptions();
+    THotKeyDialog::Execute(TrayIcon().Handle(), Rows, [this, &Choices](const std::array<THotKeyValue, 2>& Chosen) {
+        for (size_t Row = 0; Row < Chosen.size(); ++Row) {
+            const auto& [Index, Name, Default] = Choices[Row];
+            HotKeyHandler->UnregisterHotKey(Index);
+            if (!Chosen[Row].IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Chosen[Row]);
+            HotKeySettings::Write(Name, Chosen[Row]);
+        }
+        UpdateHotKeyCaptions();
+    });
 }
 
 void TSolvaneForm::OpenPersonalization()

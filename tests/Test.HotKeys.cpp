@@ -325,7 +325,7 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
     // Asked again from the tray menu while it is open: no second dialog.
     const int Before = CountProcessDialogs();
-    SecondDialogRefused = THotKeyDialog::Open() && !THotKeyDialog::Execute(nullptr, {}) && CountProcessDialogs() == Before;
+    SecondDialogRefused = THotKeyDialog::Open() && !THotKeyDialog::Execute(nullptr, {}, nullptr) && CountProcessDialogs() == Before;
     PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -342,7 +342,9 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
-    EXPECT_EQ(THotKeyDialog::Execute(nullptr, Rows), std::nullopt) << "Cancel";
+    bool Applied = false;
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, Rows, [&](const auto&) { Applied = true; })) << "Cancel";
+    EXPECT_FALSE(Applied);
     EXPECT_TRUE(DialogShotSaved);
     EXPECT_TRUE(SecondDialogRefused);
     EXPECT_FALSE(THotKeyDialog::Open());
