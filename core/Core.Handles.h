@@ -1,9 +1,11 @@
 #pragma once
 // Move-only owners for the Windows handles the program creates, so that a step that fails
-// half way releases what the earlier steps acquired; and a flag held for the length of a scope.
+// half way releases what the earlier steps acquired; the one strict reader of a stored number;
+// and a flag held for the length of a scope.
 #include <windows.h>
 #include <oleauto.h>
 
+#include <optional>
 #include <utility>
 
 template <class Traits>
@@ -58,6 +60,16 @@ using TServiceHandle = TUniqueHandle<TCloseTraits<SC_HANDLE, &CloseServiceHandle
 using TMenuHandle = TUniqueHandle<TCloseTraits<HMENU, &DestroyMenu>>;
 // Registry keys.
 using TRegKey = TUniqueHandle<TCloseTraits<HKEY, &RegCloseKey>>;
+
+// A stored 32-bit number under the key (and subkey, or null for the key itself): only four bytes
+// of REG_DWORD count; a missing value, text, binary data or a short or long number is none.
+inline std::optional<DWORD> ReadDwordValue(HKEY Key, const wchar_t* SubKey, const wchar_t* Name) noexcept
+{
+    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
+    if (RegGetValueW(Key, SubKey, Name, RRF_RT_ANY, &Type, &Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    if (Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
+    return Value;
+}
 // COM interface pointers: the owner holds one reference.
 template <class TInterface>
 struct TReleaseTraits {

@@ -4,20 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "Core.Handles.h"
 #include "Versions.Helpers.h"
 
 namespace {
 
-std::optional<DWORD> ReadPersonalizeValue(const wchar_t* Name)
-{
-    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
-    HKEY Key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, 0, KEY_QUERY_VALUE, &Key) != ERROR_SUCCESS) return std::nullopt;
-    const LSTATUS Status = RegQueryValueExW(Key, Name, nullptr, &Type, reinterpret_cast<BYTE*>(&Value), &Size);
-    RegCloseKey(Key);
-    if (Status != ERROR_SUCCESS || Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
-    return Value;
-}
+std::optional<DWORD> ReadPersonalizeValue(const wchar_t* Name) { return ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, Name); }
 
 bool IsHighContrastOn()
 {
@@ -28,18 +20,6 @@ bool IsHighContrastOn()
 }
 
 } // namespace
-
-bool TSystemTheme::IsWindows10BuildOrGreater(DWORD Build)
-{
-    OSVERSIONINFOEXW Info{};
-    Info.dwOSVersionInfoSize = sizeof(Info);
-    Info.dwMajorVersion = 10;
-    Info.dwBuildNumber = Build;
-    DWORDLONG Mask = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    Mask = VerSetConditionMask(Mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    Mask = VerSetConditionMask(Mask, VER_BUILDNUMBER, VER_GREATER_EQUAL);
-    return Versions::VerifyVersionInfoCall(&Info, VER_MAJORVERSION | VER_MINORVERSION | VER_BUILDNUMBER, Mask) != FALSE;
-}
 
 void TSystemTheme::InitializeModule()
 {
@@ -56,12 +36,12 @@ void TSystemTheme::FinalizeModule() noexcept
 TSystemLook TSystemTheme::Read()
 {
     TSystemLook Look;
-    if (IsWindows10BuildOrGreater(LightTaskbarBuild)) {
+    if (Versions::IsWindows10BuildOrGreater(LightTaskbarBuild)) {
         Look.LightTaskbar = ReadPersonalizeValue(L"SystemUsesLightTheme").value_or(0) != 0;
         Look.LightApps = ReadPersonalizeValue(L"AppsUseLightTheme").value_or(1) != 0;
     }
     Look.HighContrast = IsHighContrastOn();
-    Look.Windows11 = IsWindows10BuildOrGreater(Windows11Build);
+    Look.Windows11 = Versions::IsWindows10BuildOrGreater(Windows11Build);
     return Look;
 }
 

@@ -42,8 +42,6 @@ public:
     // Whether a message tells of a change of the look.
     static bool IsLookMessage(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
 
-    // Windows 10 (or 11) of this build or later, asked through the program's version check.
-    static bool IsWindows10BuildOrGreater(DWORD Build);
     // Windows 10 1903 brought the light taskbar and dark menus; Windows 11 is 10.0 from 22000 on.
     static constexpr DWORD LightTaskbarBuild = 18362;
     static constexpr DWORD Windows11Build = 22000;

@@ -1,5 +1,7 @@
 #include "HotKey.Settings.h"
 
+#include "Core.Handles.h"
+
 namespace HotKeySettings {
 
 DWORD ToStored(THotKeyValue Value) noexcept { return static_cast<DWORD>(Value.fuModifiers) << 16 | Value.uVirtKey; }
@@ -8,10 +10,8 @@ THotKeyValue FromStored(DWORD Stored) noexcept { return THotKeyValue::Create(HIW
 
 THotKeyValue Read(const wchar_t* Name, THotKeyValue Default)
 {
-    DWORD Stored = 0, Type = REG_NONE, Size = sizeof(Stored);
-    if (RegGetValueW(HKEY_CURRENT_USER, Key, Name, RRF_RT_ANY, &Type, &Stored, &Size) != ERROR_SUCCESS) return Default;
-    if (Type != REG_DWORD || Size != sizeof(Stored)) return Default;
-    return FromStored(Stored);
+    const std::optional<DWORD> Stored = ReadDwordValue(HKEY_CURRENT_USER, Key, Name);
+    return Stored ? FromStored(*Stored) : Default;
 }
 
 bool Write(const wchar_t* Name, THotKeyValue Value)

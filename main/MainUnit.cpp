@@ -76,16 +76,6 @@ std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
-// Only a 32-bit number of exactly four bytes counts; anything else stored under the name (a short
-// or empty number, text, binary data) is as good as missing, so the default applies.
-std::optional<DWORD> ReadDword(HKEY Key, const wchar_t* Name)
-{
-    DWORD Value = 0, Size = sizeof(Value), Type = REG_NONE;
-    if (RegQueryValueExW(Key, Name, nullptr, &Type, reinterpret_cast<BYTE*>(&Value), &Size) != ERROR_SUCCESS) return std::nullopt;
-    if (Type != REG_DWORD || Size != sizeof(Value)) return std::nullopt;
-    return Value;
-}
-
 void WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
 {
     RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value));
@@ -350,8 +340,9 @@ TFormSettings TSolvaneForm::ReadSettings()
     HKEY Key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Design::SettingsKey, 0, KEY_READ, &Key) != ERROR_SUCCESS) return Settings;
     const TRegKey Settled(Key);
-    if (const auto Style = ReadDword(Key, Design::IconStyleValue)) Settings.IconStyle = static_cast<BYTE>(*Style & 0xFF);
-    if (const auto Corners = ReadDword(Key, Design::SkypeCornersValue)) Settings.SkypeCorners = *Corners != 0;
+    // Anything but a proper number stored under a name is as good as missing: the default applies.
+    if (const auto Style = ReadDwordValue(Key, nullptr, Design::IconStyleValue)) Settings.IconStyle = static_cast<BYTE>(*Style & 0xFF);
+    if (const auto Corners = ReadDwordValue(Key, nullptr, Design::SkypeCornersValue)) Settings.SkypeCorners = *Corners != 0;
     return Settings;
 }
 

@@ -332,8 +332,7 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing)
 {
     TLang::InitializeModule();
-    const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
-    const std::wstring Folder = Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+    const std::wstring Folder = ScreenshotFolder();
     const std::wstring Lang = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"ru" : L"en";
     HDC Screen = GetDC(nullptr);
     const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);

@@ -172,18 +172,6 @@ TEST_F(Icons, APictureIsTheSourceOverCompositionOfItsFramesFromTheStrip)
     }
 }
 
-// WCAG's relative luminance of an sRGB colour and the contrast ratio of two.
-double Luminance(double R, double G, double B)
-{
-    auto Linear = [](double C) {
-        C /= 255.0;
-        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * Linear(R) + 0.7152 * Linear(G) + 0.0722 * Linear(B);
-}
-
-double ContrastRatio(double L1, double L2) { return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05); }
-
 // The lowest contrast between the picture's outline, laid over the background, and the background.
 // The outline is every mostly opaque pixel that touches a mostly transparent one or the edge.
 double OutlineContrast(const Images::TGpBitmap& Picture, COLORREF Background)

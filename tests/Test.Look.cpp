@@ -185,18 +185,10 @@ TEST_F(SystemTheme, EachChangeIsToldOnceAndNothingElseIs)
     TSystemTheme::FinalizeModule();
 }
 
-// WCAG's contrast ratio of two colours.
 double Contrast(COLORREF A, COLORREF B)
 {
-    auto Luminance = [](COLORREF C) {
-        auto Linear = [](double V) {
-            V /= 255.0;
-            return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * Linear(GetRValue(C)) + 0.7152 * Linear(GetGValue(C)) + 0.0722 * Linear(GetBValue(C));
-    };
-    const double L1 = Luminance(A), L2 = Luminance(B);
-    return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05);
+    auto Of = [](COLORREF C) { return Luminance(GetRValue(C), GetGValue(C), GetBValue(C)); };
+    return ContrastRatio(Of(A), Of(B));
 }
 
 TEST(FlyoutColours, EveryDarkTextReadsAt4_5To1OnBothGreys)
@@ -499,8 +491,7 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
 {
     // For a person to look at: the flyout and the tray menu in the light, dark and high-contrast
     // look, and the flyout on Windows 11. SOLVANE_SCREENSHOTS names another folder.
-    const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
-    const std::wstring Folder = Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+    const std::wstring Folder = ScreenshotFolder();
     const std::wstring Suffix = std::wstring(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"-ru-" : L"-en-") +
                                 std::to_wstring(ScreenDpi()) + L".png";
     auto Shoot = [&](const std::wstring& Look) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -211,6 +212,23 @@ COLORREF TScreenPixels::At(int X, int Y) const
     const DWORD Pixel = Pixels[static_cast<size_t>(Y) * Width + X];
     return RGB(Pixel >> 16 & 0xFF, Pixel >> 8 & 0xFF, Pixel & 0xFF);
 }
+
+std::wstring ScreenshotFolder()
+{
+    const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
+    return Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+}
+
+double Luminance(double R, double G, double B)
+{
+    auto Linear = [](double C) {
+        C /= 255.0;
+        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(R) + 0.7152 * Linear(G) + 0.0722 * Linear(B);
+}
+
+double ContrastRatio(double L1, double L2) { return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05); }
 
 size_t TScreenPixels::Count(COLORREF Colour) const
 {

@@ -78,6 +78,14 @@ TScreenPixels CaptureWindow(HWND Window);
 // The colour of one pixel of an icon's colour bitmap, or CLR_INVALID.
 COLORREF IconPixel(HICON Icon, int X, int Y);
 
+// Where screenshots for people go: SOLVANE_SCREENSHOTS (a Windows path), else "screenshots"
+// beside the test executable.
+std::wstring ScreenshotFolder();
+
+// WCAG's relative luminance of an sRGB colour (0-255 a channel) and the contrast ratio of two.
+double Luminance(double R, double G, double B);
+double ContrastRatio(double L1, double L2);
+
 // Copies what the screen shows of the window into a PNG file (folders are created); false when
 // it could not be written.
 bool SaveWindowScreenshot(HWND Window, const std::wstring& Path);

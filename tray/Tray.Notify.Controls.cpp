@@ -67,9 +67,9 @@ LRESULT TPanel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
     if (Msg == WM_NOTIFY && FLookColors && FLookColors->OwnCheckBoxes) {
         // Only a check box of this panel's own, asking with a notification that can be read.
         const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-        if (ReadableBytes(Draw) >= sizeof(NMCUSTOMDRAW) && Draw->hdr.code == NM_CUSTOMDRAW && GetParent(Draw->hdr.hwndFrom) == Handle() &&
-            dynamic_cast<Core::UI::Controls::TCheckBox*>(TControl::FromHandle(Draw->hdr.hwndFrom)))
-            return Look::PaintCheckBox(*Draw, *FLookColors, Color());
+        if (ReadableBytes(Draw) >= sizeof(NMCUSTOMDRAW) && Draw->hdr.code == NM_CUSTOMDRAW && GetParent(Draw->hdr.hwndFrom) == Handle())
+            if (auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(TControl::FromHandle(Draw->hdr.hwndFrom)))
+                return Look::PaintCheckBox(*Draw, *Box, *FLookColors, Color());
     }
     return Core::UI::Controls::TPanel::WndProc(Msg, wParam, lParam);
 }

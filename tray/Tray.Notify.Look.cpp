@@ -9,6 +9,7 @@
 #include "Core.UI.Controls.h"
 #include "Forms.Themes.h"
 #include "Tray.Notify.Controls.h"
+#include "Versions.Helpers.h"
 
 namespace Tray::Notify::Look {
 
@@ -78,13 +79,6 @@ int DrawClassicGlyph(HDC DC, const RECT& Rect, bool Checked, bool Enabled, bool 
     return Size;
 }
 
-std::wstring WindowText(HWND Window)
-{
-    std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Window)) + 1, L'\0');
-    Text.resize(static_cast<size_t>(GetWindowTextW(Window, Text.data(), static_cast<int>(Text.size()))));
-    return Text;
-}
-
 } // namespace
 
 TFlyoutLook FlyoutLookOf(const TSystemLook& Look) noexcept
@@ -116,10 +110,10 @@ const TFlyoutColors* ColorsOf(TFlyoutLook Look) noexcept
     return nullptr;
 }
 
-LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TColor Background)
+LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const TFlyoutColors& Colors, TColor Background)
 {
     if (Draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-    HWND Box = Draw.hdr.hwndFrom;
+    HWND Box = CheckBox.Handle();
     HDC DC = Draw.hdc;
     const RECT& Rect = Draw.rc;
     TGdiObject Brush(CreateSolidBrush(ColorToRGB(Background)));
@@ -136,7 +130,7 @@ LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TCo
     RECT Caption{Rect.left + GlyphWidth + CaptionGap, Rect.top, Rect.right, Rect.bottom};
     const LRESULT Cues = SendMessageW(Box, WM_QUERYUISTATE, 0, 0);
     const UINT Format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((Cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
-    const std::wstring Text = WindowText(Box);
+    const std::wstring Text = CheckBox.Text();
     HGDIOBJ OldFont = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(Box, WM_GETFONT, 0, 0)));
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(Enabled ? Colors.Text : Colors.Disabled));
@@ -180,7 +174,7 @@ bool SetDarkMenus(bool Dark) noexcept
     enum TPreferredAppMode { pamDefault = 0, pamForceDark = 2 };
     using TSetPreferredAppMode = int(WINAPI*)(int Mode);
     using TFlushMenuThemes = void(WINAPI*)();
-    if (!TSystemTheme::IsWindows10BuildOrGreater(TSystemTheme::LightTaskbarBuild)) return false;
+    if (!Versions::IsWindows10BuildOrGreater(TSystemTheme::LightTaskbarBuild)) return false;
     HMODULE UxTheme = SystemModule(L"uxtheme.dll");
     const auto SetMode = FindProc<TSetPreferredAppMode>(UxTheme, MAKEINTRESOURCEA(135));
     const auto Flush = FindProc<TFlushMenuThemes>(UxTheme, MAKEINTRESOURCEA(136));

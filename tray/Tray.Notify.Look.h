@@ -45,7 +45,7 @@ const TFlyoutColors* ColorsOf(TFlyoutLook Look) noexcept;
 // Paints a check box of the flyout for its NM_CUSTOMDRAW: the glyph in the control's visual
 // style (the system's dark one where it has one), the caption, keyboard cue and focus rectangle
 // in the colours on the background. Returns what the notification must answer.
-LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TColor Background);
+LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const TFlyoutColors& Colors, TColor Background);
 
 // The gap that Windows 11's flyouts keep from the taskbar and the screen's edges, at 96 dpi.
 constexpr int Windows11Gap = 12;

@@ -36,20 +36,35 @@ void InitializeVersionHelpers() noexcept
     for (TCachedAnswer& Entry : Cache) Entry = {};
 }
 
+namespace {
+
 // The answer is only true to the real version because the manifest lists Windows 10 as supported.
-bool IsWindowsVersionOrGreater(WORD Major, WORD Minor, WORD ServicePackMajor)
+// The last part is the service pack or, from Windows 10 on, the build: each compared at least.
+bool IsAtLeast(WORD Major, WORD Minor, DWORD Last, DWORD LastType)
 {
     OSVERSIONINFOEXW Info{};
     Info.dwOSVersionInfoSize = sizeof(Info);
     Info.dwMajorVersion = Major;
     Info.dwMinorVersion = Minor;
-    Info.wServicePackMajor = ServicePackMajor;
+    if (LastType == VER_BUILDNUMBER)
+        Info.dwBuildNumber = Last;
+    else
+        Info.wServicePackMajor = static_cast<WORD>(Last);
     DWORDLONG Mask = 0;
     Mask = VerSetConditionMask(Mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
     Mask = VerSetConditionMask(Mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    Mask = VerSetConditionMask(Mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    return VerifyVersionInfoCall(&Info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, Mask) != FALSE;
+    Mask = VerSetConditionMask(Mask, LastType, VER_GREATER_EQUAL);
+    return VerifyVersionInfoCall(&Info, VER_MAJORVERSION | VER_MINORVERSION | LastType, Mask) != FALSE;
 }
+
+} // namespace
+
+bool IsWindowsVersionOrGreater(WORD Major, WORD Minor, WORD ServicePackMajor)
+{
+    return IsAtLeast(Major, Minor, ServicePackMajor, VER_SERVICEPACKMAJOR);
+}
+
+bool IsWindows10BuildOrGreater(DWORD Build) { return IsAtLeast(10, 0, Build, VER_BUILDNUMBER); }
 
 bool IsWindowsVistaOrGreater()
 {

@@ -9,6 +9,8 @@ using TVerifyVersionInfo = BOOL(WINAPI*)(OSVERSIONINFOEXW* Info, DWORD TypeMask,
 inline TVerifyVersionInfo VerifyVersionInfoCall = &VerifyVersionInfoW;
 
 bool IsWindowsVersionOrGreater(WORD Major, WORD Minor, WORD ServicePackMajor);
+// Windows 10 (or 11) of this build or later; asked anew each time, like the general form above.
+bool IsWindows10BuildOrGreater(DWORD Build);
 
 bool IsWindowsVistaOrGreater();
 bool IsWindows7OrGreater();
