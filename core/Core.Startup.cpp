@@ -20,7 +20,9 @@ bool TMutexLocker::Lock() noexcept
 
 void TMutexLocker::Unlock() noexcept
 {
-    // Closing without releasing: the mutex ends with its last handle.
+    // Released first, so that a copy that waits for it goes on at once; without ownership this
+    // fails and changes nothing. The mutex ends with its last handle.
+    if (FMutexHandle) ReleaseMutex(FMutexHandle.Get());
     FMutexHandle.Reset();
     FMutexLocked = false;
     FAlreadyExists = false;

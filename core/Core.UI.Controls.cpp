@@ -88,13 +88,24 @@ void TCheckBox::SetAutoSize(bool Value)
         SetBounds(Left() + Width() - NewWidth, Top() + Height() - NewHeight, NewWidth, NewHeight);
 }
 
+int CheckBoxCaptionGap(HDC DC) noexcept
+{
+    TEXTMETRICW Metrics{};
+    return GetTextMetricsW(DC, &Metrics) ? Metrics.tmAveCharWidth : 0;
+}
+
 std::optional<SIZE> TCheckBox::PreferredSize()
 {
     if (!Handle()) return std::nullopt;
     SIZE Size{Width(), Height()};
     const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
     if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return std::nullopt;
-    return SIZE{Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK),
+    HDC DC = GetDC(Handle());
+    HGDIOBJ Old = SelectObject(DC, Font().Handle());
+    const int Gap = CheckBoxCaptionGap(DC);
+    SelectObject(DC, Old);
+    ReleaseDC(Handle(), DC);
+    return SIZE{Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK) + Gap,
                 std::max(static_cast<int>(Size.cy) + Padding().Top + Padding().Bottom, GetSystemMetrics(SM_CYMENUCHECK))};
 }
 

@@ -47,6 +47,11 @@ private:
 
 // A check box whose caption has a space on either side while AdditionalSpace is on, and which
 // sizes itself to its caption and check mark.
+// Room between a check box's mark and its caption: one average character of the caption's font
+// (selected into the DC), so that it grows with the font and the resolution, as the system's own
+// placement of the caption does.
+int CheckBoxCaptionGap(HDC DC) noexcept;
+
 class TCheckBox : public TButtonCheckBox {
 public:
     explicit TCheckBox(TControl* AParent) : TButtonCheckBox(AParent) {}
@@ -57,7 +62,8 @@ public:
     void SetCaption(const std::wstring& Value);
     // Keeps the right and bottom edges where they are when the new size applies.
     void SetAutoSize(bool Value) override;
-    // The size that shows the check mark and the whole caption; nothing without a window.
+    // The size that shows the check mark, the gap after it and the whole caption; nothing without
+    // a window.
     std::optional<SIZE> PreferredSize();
 
 protected:

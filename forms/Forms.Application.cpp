@@ -122,10 +122,15 @@ void TApplication::Terminate() noexcept
 
 bool TApplication::Terminated() noexcept { return State().Terminated; }
 
+void TApplication::ShowError(const std::wstring& Text) noexcept
+{
+    ApplicationMessageBoxCall(nullptr, Text.c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
 void TApplication::ShowException(const std::exception& Error) noexcept
 {
     try {
-        ApplicationMessageBoxCall(nullptr, Widen(Error.what()).c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);
+        ShowError(Widen(Error.what()));
     } catch (...) {
         ApplicationMessageBoxCall(nullptr, L"Out of memory", nullptr, MB_OK | MB_ICONSTOP);
     }

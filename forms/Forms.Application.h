@@ -50,6 +50,8 @@ public:
 
     // The report of an error that nothing else caught: a message box titled with the application title.
     static void ShowException(const std::exception& Error) noexcept;
+    // The same report of a failure the program noticed itself, in the user's language.
+    static void ShowError(const std::wstring& Text) noexcept;
     // Called inside a catch block where a message from Windows entered the program: reports the
     // error being handled and lets the program go on. A storm of failing messages gives one
     // report: none while a report is open, and the same text not again within RepeatQuietMs of

@@ -5,6 +5,10 @@
 #include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Core.Libraries.h"
+#include "Forms.Application.h"
+#include "Forms.Dialogs.h"
+#include "Forms.Window.h"
+#include "HotKey.Rules.h"
 #include "HotKeys.h"
 
 namespace {
@@ -15,7 +19,22 @@ enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
 struct TDialogState {
     std::array<THotKeyRow, 2> Rows;
     const THotKeyDialog::TApply& Apply;
+    POINT Anchor;
+    int Dpi = USER_DEFAULT_SCREEN_DPI;
+    TGdiObject Font; // the dialog's font at its resolution, where that is not the system's
 };
+
+// Windows moved the dialog to a monitor of another resolution; numbers that no monitor has, or
+// a rectangle that cannot be read, change nothing.
+void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
+{
+    const int To = HIWORD(wParam);
+    const auto* Suggested = reinterpret_cast<const RECT*>(lParam);
+    if (To < USER_DEFAULT_SCREEN_DPI || To > USER_DEFAULT_SCREEN_DPI * 5 || ReadableBytes(Suggested) < sizeof(RECT)) return;
+    Dialogs::Scale(Dialog, State.Dpi, To, State.Font);
+    State.Dpi = To;
+    SetWindowPos(Dialog, nullptr, Suggested->left, Suggested->top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+}
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
 
@@ -62,6 +81,32 @@ void InitDialog(HWND Dialog, TDialogState& State)
     }
 }
 
+// Keeps the dialog open on the row, its state line saying why.
+void RefuseRow(HWND Dialog, int Row, UINT Reason)
+{
+    SetText(Dialog, RowIds[Row] + rcState, Reason);
+    MessageBeep(MB_ICONWARNING);
+    SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, RowIds[Row] + rcKey)), TRUE);
+}
+
+// OK: a pair that no hotkey may have is refused before anything is registered; one that Windows
+// refuses leaves the hotkeys in force as they were. True when the dialog may close.
+bool Accept(HWND Dialog, const TDialogState& State)
+{
+    std::array<THotKeyValue, 2> Chosen;
+    for (int Row = 0; Row < 2; ++Row) Chosen[Row] = ReadRow(Dialog, Row);
+    const auto Refusals = HotKeyRules::Check(Chosen, {State.Rows[0].Value, State.Rows[1].Value});
+    for (int Row = 0; Row < 2; ++Row) {
+        if (Refusals[Row] == HotKeyRules::hrNone) continue;
+        RefuseRow(Dialog, Row, Refusals[Row] == HotKeyRules::hrNeedsModifier ? 412 : 413);
+        return false;
+    }
+    const int Refused = State.Apply ? State.Apply(Chosen) : -1;
+    if (Refused < 0) return true;
+    RefuseRow(Dialog, Refused, 407);
+    return false;
+}
+
 // Which row a control belongs to, or -1.
 int RowOf(int Id)
 {
@@ -72,22 +117,37 @@ int RowOf(int Id)
 
 } // namespace
 
+// No error may leave through user32, which the 32-bit build cannot unwind through, nor leave
+// the owner disabled: it is reported, and the dialog goes on.
 INT_PTR CALLBACK THotKeyDialog::DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        return HandleMessage(Dialog, Msg, wParam, lParam);
+    } catch (...) {
+        TApplication::HandleException();
+        return Msg == WM_INITDIALOG ? TRUE : FALSE;
+    }
+}
+
+INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     auto* State = reinterpret_cast<TDialogState*>(GetWindowLongPtrW(Dialog, DWLP_USER));
     switch (Msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
         FWindow = Dialog;
         SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
-        InitDialog(Dialog, *reinterpret_cast<TDialogState*>(lParam));
+        auto& Opening = *reinterpret_cast<TDialogState*>(lParam);
+        InitDialog(Dialog, Opening);
+        Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font);
+        return TRUE;
+    }
+    case WM_DPICHANGED:
+        if (State) DpiChanged(Dialog, *State, wParam, lParam);
         return TRUE;
     case WM_COMMAND: {
         const int Id = LOWORD(wParam);
         if (Id == IDOK) {
-            std::array<THotKeyValue, 2> Chosen;
-            for (int Row = 0; Row < 2; ++Row) Chosen[Row] = ReadRow(Dialog, Row);
-            if (State->Apply) State->Apply(Chosen);
-            EndDialog(Dialog, IDOK);
+            if (Accept(Dialog, *State)) EndDialog(Dialog, IDOK);
         } else if (Id == IDCANCEL) {
             EndDialog(Dialog, IDCANCEL);
         } else if (Id == IDC_DEFAULT) {
@@ -128,10 +188,11 @@ WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
     if (Value.fuModifiers & MOD_ALT) Flags |= HOTKEYF_ALT;
     if (Value.fuModifiers & MOD_CONTROL) Flags |= HOTKEYF_CONTROL;
     if (Value.fuModifiers & MOD_SHIFT) Flags |= HOTKEYF_SHIFT;
+    if (HotKeyRules::IsExtendedKey(Value.uVirtKey)) Flags |= HOTKEYF_EXT;
     return MAKEWORD(static_cast<BYTE>(Value.uVirtKey), Flags);
 }
 
-bool THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply)
+bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply)
 {
     // The tray menu stays usable while the dialog is open: asked again, the open one comes forward.
     if (FOpen) {
@@ -139,7 +200,7 @@ bool THotKeyDialog::Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows, c
         return false;
     }
     const TFlagScope Opened(FOpen);
-    TDialogState State{Rows, Apply};
+    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, TGdiObject()};
     // The hotkey control is a common control whose class is registered on request. comctl32 is no
     // known DLL: bound from the system folder (the manifest still gives version 6).
     const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};

@@ -21,12 +21,16 @@ class THotKeyDialog {
 public:
     THotKeyDialog() = delete;
 
-    using TApply = std::function<void(const std::array<THotKeyValue, 2>& Chosen)>;
+    // Puts the chosen hotkeys in force; answers the row whose combination Windows refused, with
+    // nothing changed then, or -1 when all took.
+    using TApply = std::function<int(const std::array<THotKeyValue, 2>& Chosen)>;
 
     // Shows the dialog over the owner. OK hands the chosen hotkeys to Apply before the dialog
-    // goes, so that what the user sees closing is already in force and stored; Cancel changes
-    // nothing. Rows: the wallpaper's, then the animations'. True when OK was pressed.
-    static bool Execute(HWND Owner, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply);
+    // goes, so that what the user sees closing is already in force and stored; a pair that no
+    // hotkey may have, or one that Windows refused, keeps the dialog open on that row with its
+    // reason. Cancel changes nothing. Rows: the wallpaper's, then the animations'. True after OK.
+    // It opens on the monitor at Anchor (where the notification area was used), scaled for it.
+    static bool Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply);
 
     // The hotkey control's value (HKM_GETHOTKEY) and the Win key as a hotkey, and back.
     static THotKeyValue FromControl(WORD Control, bool Win) noexcept;
@@ -37,6 +41,7 @@ public:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam);
+    static INT_PTR HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam);
 
     static inline bool FOpen = false;
     static inline HWND FWindow = nullptr;

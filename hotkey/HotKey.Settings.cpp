@@ -1,6 +1,7 @@
 #include "HotKey.Settings.h"
 
 #include "Core.Handles.h"
+#include "HotKey.Rules.h"
 
 namespace HotKeySettings {
 
@@ -11,7 +12,11 @@ THotKeyValue FromStored(DWORD Stored) noexcept { return THotKeyValue::Create(HIW
 THotKeyValue Read(const wchar_t* Name, THotKeyValue Default)
 {
     const std::optional<DWORD> Stored = ReadDwordValue(HKEY_CURRENT_USER, Key, Name);
-    return Stored ? FromStored(*Stored) : Default;
+    if (!Stored) return Default;
+    // A stored plain key, or no combination at all, from an older version or edited by hand, is
+    // off: registered, it would be taken from every program on the desktop.
+    const THotKeyValue Value = FromStored(*Stored);
+    return HotKeyRules::IsUsable(Value) ? Value : THotKeyValue::Empty();
 }
 
 bool Write(const wchar_t* Name, THotKeyValue Value)

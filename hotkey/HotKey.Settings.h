@@ -16,7 +16,8 @@ DWORD ToStored(THotKeyValue Value) noexcept;
 THotKeyValue FromStored(DWORD Stored) noexcept;
 
 // The stored hotkey; a missing value or anything but a 4-byte REG_DWORD gives the default, so
-// that settings stored before there was a choice keep working.
+// that settings stored before there was a choice keep working. A number that is no usable
+// combination reads as switched off.
 THotKeyValue Read(const wchar_t* Name, THotKeyValue Default);
 bool Write(const wchar_t* Name, THotKeyValue Value);
 

@@ -10,9 +10,12 @@
 #include "Autorun.Manager.h"
 #include "Core.Handles.h"
 #include "Core.Language.h"
+#include "Core.Session.h"
 #include "Desktop.Skype.h"
 #include "Desktop.h"
+#include "Forms.Application.h"
 #include "HotKey.Dialog.h"
+#include "HotKey.Rules.h"
 #include "HotKey.Settings.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
@@ -76,9 +79,9 @@ std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
-void WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
+bool WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
 {
-    RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value));
+    return RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)) == ERROR_SUCCESS;
 }
 
 } // namespace
@@ -122,7 +125,7 @@ void TSolvaneForm::BuildDesign()
     Place(ImageIcon, Design::ImageIcon);
     Place(LabelAppName, Design::LabelAppName);
     Place(LabelAppInfo, Design::LabelAppInfo);
-    LabelAppInfo.Font().SetColor(clGray);
+    LabelAppInfo.Font().SetColor(Tray::Notify::Look::LightTertiary);
     LabelAppInfo.SetVisible(false);
     for (TControl* Header : {static_cast<TControl*>(&ImageIcon), static_cast<TControl*>(&LabelAppName), static_cast<TControl*>(&LabelAppInfo)})
         Header->SetOnClick([this](TObject*) { LabelAppInfoClick(); });
@@ -190,7 +193,8 @@ void TSolvaneForm::BuildDesign()
 
 TSolvaneForm::~TSolvaneForm()
 {
-    if (WindowCreated()) SaveSettings();
+    // Settings already written for the end of the session are not written, nor reported, again.
+    if (WindowCreated() && !FSessionEnded && !SaveSettings()) TApplication::ShowError(LangText(415));
     // The owners' reports must not reach a form that is going.
     TSolvane::SetOnDisableOverlappedContent(nullptr);
     TSolvane::SetOnClientAreaAnimation(nullptr);
@@ -346,21 +350,35 @@ TFormSettings TSolvaneForm::ReadSettings()
     return Settings;
 }
 
-void TSolvaneForm::WriteSettings(TFormSettings Settings)
+bool TSolvaneForm::WriteSettings(TFormSettings Settings)
 {
     HKEY Key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, Design::SettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &Key, nullptr) !=
         ERROR_SUCCESS)
-        return;
+        return false;
     const TRegKey Settled(Key);
     const std::wstring Version = Versions::FileVersion.ToString();
-    RegSetValueExW(Key, Design::VersionValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(Version.c_str()),
-                   static_cast<DWORD>((Version.size() + 1) * sizeof(wchar_t)));
-    WriteDword(Key, Design::IconStyleValue, Settings.IconStyle);
-    WriteDword(Key, Design::SkypeCornersValue, Settings.SkypeCorners ? 1 : 0);
+    const bool VersionWritten = RegSetValueExW(Key, Design::VersionValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(Version.c_str()),
+                                               static_cast<DWORD>((Version.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    const bool StyleWritten = WriteDword(Key, Design::IconStyleValue, Settings.IconStyle);
+    return WriteDword(Key, Design::SkypeCornersValue, Settings.SkypeCorners ? 1 : 0) && StyleWritten && VersionWritten;
 }
 
-void TSolvaneForm::SaveSettings() { WriteSettings({static_cast<BYTE>(TIconHelper::IconStyle()), TSkypeBorder::Enabled()}); }
+// Everything the program holds, the hotkeys too: a key deleted meanwhile must not bring back at
+// the next start a hotkey the user had switched off or changed.
+bool TSolvaneForm::SaveSettings()
+{
+    const bool Written = WriteSettings({static_cast<BYTE>(TIconHelper::IconStyle()), TSkypeBorder::Enabled()});
+    return StoreHotKeys() && Written;
+}
+
+bool TSolvaneForm::StoreHotKeys()
+{
+    bool Stored = true;
+    for (const auto& [Index, Name, Default] : HotKeyChoices())
+        Stored = HotKeySettings::Write(Name, HotKeyHandler ? HotKeyHandler->GetHotKey(Index) : HotKeySettings::Read(Name, Default)) && Stored;
+    return Stored;
+}
 
 void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool))
 {
@@ -482,14 +500,16 @@ void TSolvaneForm::ChangeHotKeys()
         const int Index = std::get<0>(Choices[Row]);
         Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index)};
     }
-    THotKeyDialog::Execute(TrayIcon().Handle(), Rows, [this, &Choices](const std::array<THotKeyValue, 2>& Chosen) {
-        for (size_t Row = 0; Row < Chosen.size(); ++Row) {
-            const auto& [Index, Name, Default] = Choices[Row];
-            HotKeyHandler->UnregisterHotKey(Index);
-            if (!Chosen[Row].IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Chosen[Row]);
-            HotKeySettings::Write(Name, Chosen[Row]);
-        }
+    const std::array<int, 2> Indexes{std::get<0>(Choices[0]), std::get<0>(Choices[1])};
+    POINT Cursor{};
+    GetCursorPos(&Cursor);
+    THotKeyDialog::Execute(TrayIcon().Handle(), AnchorPoint(TrayIcon().GetIconRect(), Cursor), Rows, [this, &Indexes](const std::array<THotKeyValue, 2>& Chosen) {
+        const bool Changed = Chosen[0] != HotKeyHandler->GetHotKey(Indexes[0]) || Chosen[1] != HotKeyHandler->GetHotKey(Indexes[1]);
+        const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
+        // What is in force stays in force when it cannot be stored; the user learns it will not last.
+        if (Refused < 0 && Changed && !StoreHotKeys()) TApplication::ShowError(LangText(414));
         UpdateHotKeyCaptions();
+        return Refused;
     });
 }
 
@@ -520,8 +540,18 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         return Result;
     }
     case WM_ENDSESSION:
-        // Windows ends the process once this returns, before any destructor runs.
-        if (wParam && WindowCreated()) SaveSettings();
+        // Windows ends the process once this returns, before any destructor runs. No box may hold
+        // the end of the session up, so a failed write goes untold here.
+        if (wParam && WindowCreated()) {
+            SaveSettings();
+            FSessionEnded = true;
+        }
+        // An installer closing the program: its icon goes and it ends by itself, so that its
+        // files can be replaced without a restart of Windows.
+        if (Session::ClosesApplicationOnly(wParam, lParam)) {
+            TrayIcon().SetVisible(false);
+            TApplication::Terminate();
+        }
         return 0;
     default: return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     }

@@ -82,8 +82,10 @@ private:
     std::array<TCheckBox*, 5> SwitchBoxes() noexcept;
     void SetTrayHint(bool WallpaperHidden);
     static TFormSettings ReadSettings();
-    static void WriteSettings(TFormSettings Settings);
-    void SaveSettings();
+    // True when every value was written.
+    static bool WriteSettings(TFormSettings Settings);
+    bool SaveSettings();
+    bool StoreHotKeys();
 
     // Writes a reported switch into its check box and menu item.
     void SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Item, bool Available, bool Checked,
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<ILocker> LockerListboxSmoothScrolling;
     std::shared_ptr<ILocker> LockerSkypeCorners;
     TUIInfo FUIInfo = UIInfoHide;
+    bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
     // Last, so that it goes first: it repaints the controls above.
     std::unique_ptr<Tray::Notify::Look::TLookFollower> LookFollower;

@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "Autorun.Manager.h"
+#include "Core.Instance.h"
 #include "Core.Language.h"
+#include "Core.Session.h"
 #include "Core.Startup.Tasks.h"
 #include "Core.Startup.h"
 #include "Desktop.Icons.h"
@@ -14,6 +16,7 @@
 #include "Desktop.h"
 #include "Helpers.Images.Generator.h"
 #include "Forms.Application.h"
+#include "Forms.Forms.h"
 #include "MainUnit.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
@@ -57,19 +60,26 @@ int RunEntry()
 
     TMutexLocker::Init(L"SolvaneMutex", false);
     TMutexLocker::Lock();
+    // A running copy that is closing hands the guard over once it has gone.
+    const bool TookOver = TMutexLocker::AlreadyExists() && Instance::IsClosing(FindWindowW(L"TSolvaneForm", nullptr)) &&
+                          Instance::TakeOver(TMutexLocker::MutexHandle());
     // When the name is taken by an object of another kind (another program's event, say) there is
     // no guard at all; the running instance is then known by its window.
-    if (TMutexLocker::AlreadyExists() || (!TMutexLocker::MutexLocked() && FindWindowW(L"TSolvaneForm", nullptr))) {
+    if (!TookOver && (TMutexLocker::AlreadyExists() || (!TMutexLocker::MutexLocked() && FindWindowW(L"TSolvaneForm", nullptr)))) {
         ActivateFirstInstance();
         TMutexLocker::Unlock();
         return ExitSecondInstance;
     }
 
+    // An installer that closes the program for an upgrade starts the new copy again.
+    Session::RegisterForRestart();
     TApplication::SetShowMainForm(false);
     TApplication::SetTitle(TLang::GetString(1));
     TApplication::SetMainFormOnTaskBar(true);
     TApplication::CreateForm<TSolvaneForm>();
     TApplication::Run();
+    // A copy started from now on waits for this one's end instead of ending itself.
+    if (TForm* Form = TApplication::MainForm()) Instance::MarkClosing(Form->Handle());
     // The main form writes its settings as it goes, reading modules that end after the entry.
     TApplication::DestroyForms();
 

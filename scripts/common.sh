@@ -96,7 +96,35 @@ use_run_prefix() {
     WINEPREFIX=$run $WINE64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x800 /f >/dev/null 2>&1
     WINEPREFIX=$run wineserver -w
   fi
+  [ -f "$run/.solvane-colours" ] || { use_windows_colours "$run" && touch "$run/.solvane-colours"; }
   export WINEPREFIX=$run
+}
+
+# Windows 10's default colour scheme in place of Wine's, whose hyperlink (224 224 224) and grey
+# text (166 166 166) nearly vanish on a light flyout: pictures meant to show what a Windows user
+# sees are taken with these. Programs read them when they start.
+use_windows_colours() {
+  local reg
+  reg=$(mktemp --suffix=.reg)
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\n'
+    local entry
+    for entry in "ActiveBorder=180 180 180" "ActiveTitle=153 180 209" "AppWorkSpace=171 171 171" "Background=0 0 0" \
+      "ButtonAlternateFace=0 0 0" "ButtonDkShadow=105 105 105" "ButtonFace=240 240 240" "ButtonHilight=255 255 255" \
+      "ButtonLight=227 227 227" "ButtonShadow=160 160 160" "ButtonText=0 0 0" "GradientActiveTitle=185 209 234" \
+      "GradientInactiveTitle=215 228 242" "GrayText=109 109 109" "Hilight=0 120 215" "HilightText=255 255 255" \
+      "HotTrackingColor=0 102 204" "InactiveBorder=244 247 252" "InactiveTitle=191 205 219" "InactiveTitleText=0 0 0" \
+      "InfoText=0 0 0" "InfoWindow=255 255 225" "Menu=240 240 240" "MenuBar=240 240 240" "MenuHilight=0 120 215" \
+      "MenuText=0 0 0" "Scrollbar=200 200 200" "TitleText=0 0 0" "Window=255 255 255" "WindowFrame=100 100 100" \
+      "WindowText=0 0 0"; do
+      printf '"%s"="%s"\n' "${entry%%=*}" "${entry#*=}"
+    done
+  } > "$reg"
+  WINEPREFIX=$1 $WINE64 regedit /S "$(WINEPREFIX=$1 $WINE64 winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1
+  local rc=$?
+  WINEPREFIX=$1 wineserver -w
+  rm -f "$reg"
+  return $rc
 }
 
 # The release in build/dist from the built executables: both Windows Installer packages, the

@@ -323,12 +323,24 @@ std::wstring GetRunValue(HKEY Root, const std::wstring& Name)
 
 void DeleteRunValue(HKEY Root, const std::wstring& Name) { RegDeleteKeyValueW(Root, RunKeyPath, Name.c_str()); }
 
-// Windows' own startup switch of a Run entry, as Task Manager keeps it.
-constexpr const wchar_t* ApprovedPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+// Windows' own startup switch of a Run entry, where Task Manager keeps it: in Windows' own 64-bit
+// view, and for the machine-wide entries of a 32-bit program (its HKLM Run is the 32-bit view's)
+// under Run32.
+TRegKey ApprovedKey(HKEY Root, bool Create)
+{
+    const bool Wow64 = sizeof(void*) == 4;
+    const wchar_t* Path = Root == HKEY_LOCAL_MACHINE && Wow64 ? L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run32"
+                                                               : L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    HKEY Key = nullptr;
+    const REGSAM Access = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
+    const LSTATUS Status = Create ? RegCreateKeyExW(Root, Path, 0, nullptr, 0, Access, nullptr, &Key, nullptr) : RegOpenKeyExW(Root, Path, 0, Access, &Key);
+    return TRegKey(Status == ERROR_SUCCESS ? Key : nullptr);
+}
 
 void SetApproved(HKEY Root, const std::wstring& Name, DWORD Type, std::vector<BYTE> Data)
 {
-    EXPECT_EQ(RegSetKeyValueW(Root, ApprovedPath, Name.c_str(), Type, Data.data(), static_cast<DWORD>(Data.size())), ERROR_SUCCESS);
+    const TRegKey Key = ApprovedKey(Root, true);
+    EXPECT_EQ(RegSetValueExW(Key.Get(), Name.c_str(), 0, Type, Data.data(), static_cast<DWORD>(Data.size())), ERROR_SUCCESS);
 }
 
 std::vector<BYTE> TwelveBytes(BYTE First)
@@ -343,11 +355,15 @@ std::optional<std::vector<BYTE>> GetApproved(HKEY Root, const std::wstring& Name
 {
     BYTE Data[64];
     DWORD Size = sizeof(Data);
-    if (RegGetValueW(Root, ApprovedPath, Name.c_str(), RRF_RT_ANY, nullptr, Data, &Size) != ERROR_SUCCESS) return std::nullopt;
+    const TRegKey Key = ApprovedKey(Root, false);
+    if (!Key || RegQueryValueExW(Key.Get(), Name.c_str(), nullptr, nullptr, Data, &Size) != ERROR_SUCCESS) return std::nullopt;
     return std::vector<BYTE>(Data, Data + Size);
 }
 
-void DeleteApproved(HKEY Root, const std::wstring& Name) { RegDeleteKeyValueW(Root, ApprovedPath, Name.c_str()); }
+void DeleteApproved(HKEY Root, const std::wstring& Name)
+{
+    if (const TRegKey Key = ApprovedKey(Root, false)) RegDeleteValueW(Key.Get(), Name.c_str());
+}
 
 class RunKey : public ::testing::Test {
 protected:
@@ -490,32 +506,10 @@ TEST_F(RunKey, AValueOfAnotherTypeIsNoEntryAndEmptyNamesDoNothing)
     EXPECT_FALSE(Provider.IsAutorun(Unnamed));
 }
 
-// A Run key whose writing is refused, as it is to a user without administrative rights; the
-// key's access list is put back afterwards.
-class TRefusedRunKey {
+// A Run key whose writing is refused, as it is to a user without administrative rights.
+class TRefusedRunKey : public TRefusedKeyWrites {
 public:
-    explicit TRefusedRunKey(HKEY Root)
-    {
-        RegOpenKeyExW(Root, RunKeyPath, 0, READ_CONTROL | WRITE_DAC, &FKey);
-        DWORD Size = 0;
-        RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, nullptr, &Size);
-        FSaved.resize(Size);
-        RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data(), &Size);
-        PSECURITY_DESCRIPTOR Deny = nullptr;
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x6;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &Deny, nullptr);
-        Applied = RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, Deny) == ERROR_SUCCESS;
-        LocalFree(Deny);
-    }
-    ~TRefusedRunKey()
-    {
-        RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data());
-        RegCloseKey(FKey);
-    }
-    bool Applied = false;
-
-private:
-    HKEY FKey = nullptr;
-    std::vector<BYTE> FSaved;
+    explicit TRefusedRunKey(HKEY Root) : TRefusedKeyWrites(Root, RunKeyPath) {}
 };
 
 TEST_F(RunKey, ARefusedWriteLeavesTheRegistryUnchanged)

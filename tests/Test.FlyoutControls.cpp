@@ -9,6 +9,7 @@
 #include "Core.UI.h"
 #include "TestSupport.h"
 #include "Tray.Notify.Controls.h"
+#include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
 #include "Versions.Helpers.h"
 
@@ -97,7 +98,16 @@ TEST_F(FlyoutControls, ACheckBoxSizesItselfToCaptionPaddingAndCheckMarkKeepingIt
     Box.SetAdditionalSpace(true);
     Box.SetAutoSize(true);
     const SIZE Text = TextExtent(Box.Handle(), Box.Font().Handle(), L" Show wallpaper ");
-    const int Width = Text.cx + 2 + 3 + GetSystemMetrics(SM_CXMENUCHECK);
+    // The gap between mark and caption: one average character of the font.
+    HDC DC = GetDC(Box.Handle());
+    HGDIOBJ Old = SelectObject(DC, Box.Font().Handle());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(DC, &Metrics);
+    SelectObject(DC, Old);
+    ReleaseDC(Box.Handle(), DC);
+    const int Gap = Metrics.tmAveCharWidth;
+    ASSERT_GT(Gap, 2);
+    const int Width = Text.cx + 2 + 3 + GetSystemMetrics(SM_CXMENUCHECK) + Gap;
     const int Height = std::max<int>(Text.cy + 1 + 4, GetSystemMetrics(SM_CYMENUCHECK));
     EXPECT_EQ(Box.Width(), Width);
     EXPECT_EQ(Box.Height(), Height);
@@ -106,7 +116,7 @@ TEST_F(FlyoutControls, ACheckBoxSizesItselfToCaptionPaddingAndCheckMarkKeepingIt
 
     Box.SetCaption(L"&Show wallpaper, longer");
     EXPECT_EQ(Box.Width(), TextExtent(Box.Handle(), Box.Font().Handle(), L" Show wallpaper, longer ").cx + 5 +
-                               GetSystemMetrics(SM_CXMENUCHECK))
+                               GetSystemMetrics(SM_CXMENUCHECK) + Gap)
         << "a new caption sizes it again";
 }
 
@@ -382,7 +392,7 @@ public:
         AppName.SetBounds(51, 8, 191, 20);
         AppName.SetText(L"Solvane");
         AppInfo.SetBounds(51, 25, 190, 20);
-        AppInfo.Font().SetColor(clGray);
+        AppInfo.Font().SetColor(Tray::Notify::Look::LightTertiary);
         AppInfo.SetText(L"Version 2.0.0.0 (sample)");
 
         PanelConfig.SetAlign(alTop);

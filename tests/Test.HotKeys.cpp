@@ -5,12 +5,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Core.Language.h"
+#include "Forms.Dialogs.h"
 #include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
+#include "HotKey.Rules.h"
 #include "HotKey.Settings.h"
 #include "HotKeys.h"
 #include "TestSupport.h"
@@ -228,6 +231,86 @@ TEST_F(HotKeyHandler, DestroyingItSwitchesOffAndFreesEverything)
     EXPECT_TRUE(Free(Wallpaper));
 }
 
+// Swapped in the dialog: each new combination is the other row's old one.
+TEST_F(HotKeyHandler, TwoHotKeysSwapTheirCombinationsAndBothWork)
+{
+    Handler.SetEnabled(true);
+    Handler.RegisterHotKey(10, Wallpaper);
+    Handler.RegisterHotKey(20, Animations);
+    EXPECT_EQ(HotKeyRules::Apply(Handler, {10, 20}, {Animations, Wallpaper}), -1);
+    EXPECT_EQ(Handler.GetHotKey(10), Animations);
+    EXPECT_EQ(Handler.GetHotKey(20), Wallpaper);
+    EXPECT_TRUE(Handler.Registered(10));
+    EXPECT_TRUE(Handler.Registered(20));
+    Press(Animations);
+    ASSERT_TRUE(WaitUntil([&] { return !Pressed.empty(); }, 10000));
+    Press(Wallpaper);
+    ASSERT_TRUE(WaitUntil([&] { return Pressed.size() == 2; }, 10000));
+    EXPECT_EQ(Pressed, (std::vector<int>{10, 20}));
+}
+
+// A new combination that another program holds: nothing changes, and the working one stays ours.
+TEST_F(HotKeyHandler, ACombinationRefusedWhenAppliedLeavesEveryRowAsItWas)
+{
+    const THotKeyValue CtrlAltF9 = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9);
+    const THotKeyValue CtrlAltF10 = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F10);
+    TUtilityWindow Elsewhere(nullptr);
+    ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 5, CtrlAltF9.fuModifiers, CtrlAltF9.uVirtKey));
+    Handler.SetEnabled(true);
+    Handler.RegisterHotKey(10, Wallpaper);
+    Handler.RegisterHotKey(20, Animations);
+    // The other row changes as well, into the refused row's old combination.
+    EXPECT_EQ(HotKeyRules::Apply(Handler, {10, 20}, {CtrlAltF9, Wallpaper}), 0);
+    EXPECT_EQ(Handler.GetHotKey(10), Wallpaper);
+    EXPECT_EQ(Handler.GetHotKey(20), Animations);
+    EXPECT_TRUE(Handler.Registered(10)) << "not given up to any program";
+    EXPECT_TRUE(Handler.Registered(20));
+    EXPECT_FALSE(Free(Wallpaper));
+    EXPECT_FALSE(Free(Animations));
+    EXPECT_EQ(HotKeyRules::Apply(Handler, {10, 20}, {Wallpaper, CtrlAltF10}), -1) << "a free one takes";
+    EXPECT_EQ(Handler.GetHotKey(20), CtrlAltF10);
+    EXPECT_TRUE(Free(Animations));
+    UnregisterHotKey(Elsewhere.Handle(), 5);
+}
+
+TEST(HotKeyRules, OnlyAKeyWithCtrlAltOrWinMayBeAHotKeyForTheWholeDesktop)
+{
+    struct TCase {
+        WORD Modifiers, Key;
+        bool Usable;
+    };
+    const TCase Cases[] = {
+        {MOD_CONTROL | MOD_WIN, VK_OEM_6, true},
+        {MOD_ALT, VK_F9, true},
+        {MOD_WIN, 'A', true},
+        {MOD_CONTROL | MOD_SHIFT, VK_HOME, true},
+        {0, 'F', false},
+        {MOD_SHIFT, 'A', false},
+        {0, VK_RETURN, false},
+        {MOD_CONTROL | MOD_ALT, 0, false},             // no key
+        {MOD_CONTROL | MOD_ALT, VK_CONTROL, false},    // a modifier as its own key
+        {MOD_CONTROL | 0x10, 'A', false},              // modifier bits Windows does not have
+        {0xFFFF, 0xFFFF, false},
+        {MOD_CONTROL, 0x1FF, false},                   // no virtual key
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(HotKeyRules::IsUsable(THotKeyValue::Create(Case.Modifiers, Case.Key)), Case.Usable) << Case.Modifiers << "/" << Case.Key;
+}
+
+TEST(HotKeyRules, TheDialogRefusesAPlainKeyAndTheSameCombinationTwice)
+{
+    using namespace HotKeyRules;
+    const THotKeyValue F = THotKeyValue::Create(0, 'F'), Off = THotKeyValue::Empty();
+    const std::array<THotKeyValue, 2> InForce{Wallpaper, Animations};
+    EXPECT_EQ(Check({Wallpaper, Animations}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone}));
+    EXPECT_EQ(Check({Animations, Wallpaper}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone})) << "swapped";
+    EXPECT_EQ(Check({F, Animations}, InForce), (std::array<TRefusal, 2>{hrNeedsModifier, hrNone}));
+    EXPECT_EQ(Check({Wallpaper, THotKeyValue::Create(MOD_SHIFT, 'A')}, InForce), (std::array<TRefusal, 2>{hrNone, hrNeedsModifier}));
+    EXPECT_EQ(Check({Wallpaper, Wallpaper}, InForce), (std::array<TRefusal, 2>{hrNone, hrSameAsOther})) << "on the row that changed";
+    EXPECT_EQ(Check({Animations, Animations}, InForce), (std::array<TRefusal, 2>{hrSameAsOther, hrNone})) << "on the row that changed";
+    EXPECT_EQ(Check({Off, Off}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone})) << "both switched off";
+}
+
 } // namespace
 
 namespace {
@@ -237,6 +320,8 @@ TEST(HotKeySettings, StoredAsModifiersAndKeyAndReadOnlyAsAProperNumber)
     const THotKeyValue Default = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const DWORD AltF9 = MOD_ALT << 16 | VK_F9, Zero = 0;
     const ULONGLONG Wide = AltF9;
+    const DWORD PlainEnter = VK_RETURN, ShiftA = MOD_SHIFT << 16 | 'A', NoKey = (MOD_CONTROL | MOD_ALT) << 16,
+                UnknownBits = (MOD_CONTROL | 0x20) << 16 | 'A', AllBits = 0xFFFFFFFF;
     struct TCase {
         const char* What;
         DWORD Type;
@@ -251,6 +336,11 @@ TEST(HotKeySettings, StoredAsModifiersAndKeyAndReadOnlyAsAProperNumber)
         {"text", REG_SZ, L"1", 4, Default},
         {"a short number", REG_DWORD, &AltF9, 2, Default},
         {"a 64-bit number", REG_QWORD, &Wide, 8, Default},
+        {"a plain Enter: off", REG_DWORD, &PlainEnter, 4, THotKeyValue::Empty()},
+        {"Shift+A: off", REG_DWORD, &ShiftA, 4, THotKeyValue::Empty()},
+        {"Ctrl+Alt with no key: off", REG_DWORD, &NoKey, 4, THotKeyValue::Empty()},
+        {"unknown modifier bits: off", REG_DWORD, &UnknownBits, 4, THotKeyValue::Empty()},
+        {"all bits: off", REG_DWORD, &AllBits, 4, THotKeyValue::Empty()},
     };
     const wchar_t* Name = L"HotKeyTestValue";
     for (const TCase& Case : Cases) {
@@ -277,6 +367,9 @@ TEST(HotKeyDialog, TheHotKeyControlsFlagsAndTheWinBoxMakeTheCombination)
         {MAKEWORD(VK_OEM_6, HOTKEYF_CONTROL), true, THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6)},
         {MAKEWORD('K', HOTKEYF_SHIFT | HOTKEYF_ALT), false, THotKeyValue::Create(MOD_SHIFT | MOD_ALT, 'K')},
         {MAKEWORD(VK_F9, 0), false, THotKeyValue::Create(0, VK_F9)},
+        // The grey Home, not the keypad's 7: the control names the key by the extended flag.
+        {MAKEWORD(VK_HOME, HOTKEYF_CONTROL | HOTKEYF_EXT), false, THotKeyValue::Create(MOD_CONTROL, VK_HOME)},
+        {MAKEWORD(VK_DELETE, HOTKEYF_ALT | HOTKEYF_EXT), true, THotKeyValue::Create(MOD_ALT | MOD_WIN, VK_DELETE)},
     };
     for (const TCase& Case : Cases) {
         EXPECT_EQ(THotKeyDialog::FromControl(Case.Control, Case.Win), Case.Value);
@@ -325,7 +418,7 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
     // Asked again from the tray menu while it is open: no second dialog.
     const int Before = CountProcessDialogs();
-    SecondDialogRefused = THotKeyDialog::Open() && !THotKeyDialog::Execute(nullptr, {}, nullptr) && CountProcessDialogs() == Before;
+    SecondDialogRefused = THotKeyDialog::Open() && !THotKeyDialog::Execute(nullptr, {}, {}, nullptr) && CountProcessDialogs() == Before;
     PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -342,7 +435,10 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
     bool Applied = false;
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, Rows, [&](const auto&) { Applied = true; })) << "Cancel";
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&) {
+        Applied = true;
+        return -1;
+    })) << "Cancel";
     EXPECT_FALSE(Applied);
     EXPECT_TRUE(DialogShotSaved);
     EXPECT_TRUE(SecondDialogRefused);
@@ -350,6 +446,140 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     EXPECT_EQ(DialogTitle, TLang::GetString(401));
     EXPECT_EQ(DialogState, TLang::GetString(408)) << "a hotkey switched off says so";
     std::printf("screenshot: %ls\n", DialogShotPath.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// Drives the open dialog from inside its own loop: OK with a plain key, then with the other row's
+// combination, then with one the Apply refuses; reads each row's state line after each, then
+// presses Cancel.
+struct TRefusalDriver {
+    static inline std::vector<std::wstring> States;
+    static inline bool StayedOpen = true;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        auto Choose = [&](WORD Control, bool Win) {
+            SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_SETHOTKEY, Control, 0);
+            CheckDlgButton(Dialog, IDC_BACKGROUND_WIN, Win ? BST_CHECKED : BST_UNCHECKED);
+            SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
+            StayedOpen = StayedOpen && IsWindow(Dialog);
+            for (int Id : {IDC_BACKGROUND_STATE, IDC_ANIMATION_STATE}) {
+                wchar_t Text[256] = {};
+                GetDlgItemTextW(Dialog, Id, Text, 256);
+                States.push_back(Text);
+            }
+        };
+        Choose(MAKEWORD('F', 0), false);
+        Choose(MAKEWORD(VK_OEM_4, HOTKEYF_CONTROL), true);
+        Choose(MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT), false);
+        PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
+{
+    TLang::InitializeModule();
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
+    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {Animations, Animations, true}}};
+    std::vector<std::array<THotKeyValue, 2>> Applied;
+    TRefusalDriver::States.clear();
+    SetTimer(nullptr, 0, 50, &TRefusalDriver::Tick);
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen) {
+        Applied.push_back(Chosen);
+        return 0; // Windows refused the wallpaper's
+    }));
+    EXPECT_TRUE(TRefusalDriver::StayedOpen);
+    const std::wstring Granted = TLang::GetString(406);
+    EXPECT_EQ(TRefusalDriver::States, (std::vector<std::wstring>{TLang::GetString(412), Granted, // a plain key: nothing applied
+                                                                  TLang::GetString(413), Granted, // the other row's: nothing applied
+                                                                  TLang::GetString(407), Granted}));
+    ASSERT_EQ(Applied.size(), 1u) << "only a pair that may be taken reaches Windows";
+    EXPECT_EQ(Applied[0][0], THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9));
+    EXPECT_EQ(Applied[0][1], Animations);
+}
+
+} // namespace
+
+namespace {
+
+int SystemResolution(HMONITOR) { return Dialogs::SystemDpi(); }
+int TwiceTheSystems(HMONITOR) { return Dialogs::SystemDpi() * 2; }
+
+// What the open dialog measures: its OK button, its font and where it stands; then the same after
+// Windows moved it back to a monitor at the system's resolution. Then Cancel.
+struct TDialogMeasure {
+    SIZE Ok{};
+    LONG FontHeight = 0;
+    RECT Window{};
+};
+
+struct TScaleDriver {
+    using TMeasure = TDialogMeasure;
+    static inline TMeasure Opened, MovedBack;
+    static TMeasure Measure(HWND Dialog)
+    {
+        TMeasure Result;
+        RECT Ok{};
+        GetWindowRect(GetDlgItem(Dialog, IDOK), &Ok);
+        Result.Ok = {Ok.right - Ok.left, Ok.bottom - Ok.top};
+        LOGFONTW Font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(Dialog, IDOK, WM_GETFONT, 0, 0)), sizeof(Font), &Font);
+        Result.FontHeight = std::abs(Font.lfHeight);
+        GetWindowRect(Dialog, &Result.Window);
+        return Result;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        Opened = Measure(Dialog);
+        const int Dpi = Dialogs::SystemDpi();
+        RECT Suggested{10, 10, 400, 300};
+        SendMessageW(Dialog, WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
+        MovedBack = Measure(Dialog);
+        PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    static TMeasure Run(TMonitorDpi Monitor)
+    {
+        MonitorDpiCall = Monitor;
+        const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+        SetTimer(nullptr, 0, 50, &Tick);
+        THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+        MonitorDpiCall = nullptr;
+        return Opened;
+    }
+};
+
+// Opened on a monitor of twice the system's resolution the dialog is twice as large, and back on
+// one at the system's it is as large as the dialog manager made it; it opens in the work area of
+// the monitor where the notification area was used.
+TEST(HotKeyDialog, ItOpensScaledForTheMonitorOfTheNotificationAreaAndFollowsAMoveToAnother)
+{
+    TLang::InitializeModule();
+    const TScaleDriver::TMeasure Plain = TScaleDriver::Run(&SystemResolution);
+    const TScaleDriver::TMeasure Twice = TScaleDriver::Run(&TwiceTheSystems);
+    EXPECT_NEAR(Twice.Ok.cx, 2 * Plain.Ok.cx, 2);
+    EXPECT_NEAR(Twice.Ok.cy, 2 * Plain.Ok.cy, 2);
+    EXPECT_NEAR(Twice.FontHeight, 2 * Plain.FontHeight, 1);
+    EXPECT_NEAR(TScaleDriver::MovedBack.Ok.cx, Plain.Ok.cx, 2);
+    EXPECT_NEAR(TScaleDriver::MovedBack.FontHeight, Plain.FontHeight, 1);
+    EXPECT_EQ(TScaleDriver::MovedBack.Window.left, 10) << "where Windows suggested";
+
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof(Monitor);
+    GetMonitorInfoW(MonitorFromPoint({1000, 700}, MONITOR_DEFAULTTONEAREST), &Monitor);
+    for (const RECT& Window : {Plain.Window, Twice.Window}) {
+        EXPECT_GE(Window.left, Monitor.rcWork.left);
+        EXPECT_GE(Window.top, Monitor.rcWork.top);
+        EXPECT_NEAR((Window.left + Window.right) / 2, (Monitor.rcWork.left + Monitor.rcWork.right) / 2, 1) << "centred";
+    }
 }
 
 } // namespace

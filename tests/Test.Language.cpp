@@ -66,6 +66,12 @@ const TText Table[] = {
     {409, L"OK", L"ОК"},
     {410, L"Cancel", L"Отмена"},
     {411, L"&Default", L"По &умолчанию"},
+    {412, L"Choose a combination with Ctrl, Alt or the Win key.", L"Выберите сочетание с Ctrl, Alt или клавишей Win."},
+    {413, L"The other hotkey has this combination already.", L"Это сочетание уже у другой горячей клавиши."},
+    {414, L"Solvane could not store the hotkeys. They work until Solvane ends.",
+     L"Solvane не удалось сохранить горячие клавиши. Они действуют до закрытия Solvane."},
+    {415, L"Solvane could not store its settings. The next start will have the earlier ones.",
+     L"Solvane не удалось сохранить настройки. При следующем запуске будут прежние."},
 };
 
 std::string TestLanguage() { return TestEnvironment("SOLVANE_TEST_LANGUAGE"); }

@@ -203,6 +203,14 @@ TEST(FlyoutColours, EveryDarkTextReadsAt4_5To1OnBothGreys)
         EXPECT_TRUE(Colour & 0x80000000u) << "a system colour: " << std::hex << Colour;
 }
 
+// The light flyout's version line on white, Windows 10's and 11's flyout greys and the darkest of
+// the light flyout themes.
+TEST(FlyoutColours, TheLightVersionLineReadsAt4_5To1)
+{
+    for (COLORREF Background : {RGB(0xFF, 0xFF, 0xFF), RGB(0xF3, 0xF3, 0xF3), RGB(0xF0, 0xF0, 0xF0), RGB(0xE4, 0xE4, 0xE4)})
+        EXPECT_GE(Contrast(LightTertiary, Background), 4.5) << std::hex << Background;
+}
+
 TEST(FlyoutColours, TheLookFollowsHighContrastFirstThenTheApps)
 {
     EXPECT_EQ(FlyoutLookOf({}), flLight);
@@ -297,7 +305,7 @@ TEST_F(FlyoutLook, DarkAppsTurnTheOpenFlyoutDarkAndLightAppsPutTheDesignBackPixe
     SetApps(true);
     EXPECT_EQ(Form->Color(), clWindow);
     EXPECT_EQ(Form->PanelBottom.Color(), clMenu);
-    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), clGray);
+    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), LightTertiary);
     EXPECT_TRUE(CaptureWindow(Form->Handle()) == Designed) << "the design, pixel for pixel";
 }
 
@@ -402,7 +410,7 @@ TEST_F(FlyoutLook, HighContrastPaintsWithTheSystemsColoursOnlyAndNoThemedPanel)
     Settle();
     RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_GT(ThemedDraws, 0);
-    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), clGray);
+    EXPECT_EQ(Form->LabelAppInfo.Font().Color(), LightTertiary);
     EXPECT_EQ(Form->Link.LinkFont().Color(), RGB(0, 0x66, 0xCC)) << "the theme's link colour";
 }
 
@@ -472,6 +480,120 @@ TEST_F(FlyoutLook, OnWindows11TheFlyoutHasRoundCornersAndKeepsTheGapOfTheSystems
     const int Gap = MulDiv(Windows11Gap, ScreenDpi(), 96);
     EXPECT_EQ(Eleven.right, Ten.right - Gap) << "off the screen's edge";
     EXPECT_EQ(Eleven.bottom, Ten.bottom - Gap) << "off the taskbar";
+}
+
+// DWM of Windows 10 1903 and 1909, which refuses the dark frame's later number.
+HRESULT WINAPI RecordDwmBefore20H1(HWND Window, DWORD Attribute, LPCVOID Value, DWORD Size)
+{
+    RecordDwm(Window, Attribute, Value, Size);
+    return Attribute == 20 ? E_INVALIDARG : S_OK;
+}
+
+TEST_F(FlyoutLook, TheDarkFrameIsAskedForByTheNumberTheSystemKnows)
+{
+    struct TCase {
+        const char* What;
+        TDwmSetWindowAttribute Dwm;
+        bool Asks19;
+    };
+    const TCase Cases[] = {{"20H1 and later take 20", &RecordDwm, false}, {"1903 and 1909 refuse 20 and take 19", &RecordDwmBefore20H1, true}};
+    for (const TCase& Case : Cases) {
+        DwmSetWindowAttributeCall = Case.Dwm;
+        DwmCalls.clear();
+        CreateAndShow();
+        SetApps(false);
+        auto Asked = [&](DWORD Attribute) {
+            return std::any_of(DwmCalls.begin(), DwmCalls.end(), [&](const TDwmCall& Call) {
+                return Call.Window == Form->Handle() && Call.Attribute == Attribute && Call.Value == TRUE;
+            });
+        };
+        EXPECT_TRUE(Asked(20)) << Case.What;
+        EXPECT_EQ(Asked(19), Case.Asks19) << Case.What;
+        SetApps(true);
+        Form.reset();
+    }
+}
+
+// How a check box shows its caption: the columns from the first to the last of its text's pixels
+// (after the glyph and the gap), and the box's width.
+struct TCaptionSpan {
+    int First = -1, Last = -1, Width = 0;
+};
+
+TCaptionSpan CaptionSpan(HWND Box)
+{
+    const TScreenPixels Shot = CaptureWindow(Box);
+    const COLORREF Background = Shot.At(Shot.Width - 1, 0);
+    auto Inked = [&](int X) {
+        for (int Y = 0; Y < Shot.Height; ++Y) {
+            const COLORREF C = Shot.At(X, Y);
+            if (std::abs(GetRValue(C) - GetRValue(Background)) + std::abs(GetGValue(C) - GetGValue(Background)) +
+                    std::abs(GetBValue(C) - GetBValue(Background)) > 90)
+                return true;
+        }
+        return false;
+    };
+    TCaptionSpan Span{-1, -1, Shot.Width};
+    int X = 0;
+    while (X < Shot.Width && !Inked(X)) ++X; // before the glyph
+    while (X < Shot.Width && Inked(X)) ++X;  // the glyph
+    while (X < Shot.Width && !Inked(X)) ++X; // the gap
+    Span.First = X < Shot.Width ? X : -1;
+    for (; X < Shot.Width; ++X)
+        if (Inked(X)) Span.Last = X;
+    return Span;
+}
+
+// The width of the caption's letters alone, as the control's font sets them.
+int CaptionWidth(HWND Box, std::wstring Text)
+{
+    Text.erase(std::remove(Text.begin(), Text.end(), L'&'), Text.end());
+    Text.erase(0, Text.find_first_not_of(L' '));
+    Text.erase(Text.find_last_not_of(L' ') + 1);
+    HDC DC = GetDC(Box);
+    HGDIOBJ Old = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(Box, WM_GETFONT, 0, 0)));
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &Size);
+    SelectObject(DC, Old);
+    ReleaseDC(Box, DC);
+    return Size.cx;
+}
+
+// In every look and at every resolution, each caption shows whole: its letters end before the
+// box's right edge, and they span the width the font gives them.
+TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
+{
+    for (int Dpi : {96, 120, 144, 192}) {
+        CreateAndShow();
+        if (Dpi != Form->PixelsPerInch()) {
+            RECT Suggested{0, 0, MulDiv(Form->Width(), Dpi, Form->PixelsPerInch()), MulDiv(Form->Height(), Dpi, Form->PixelsPerInch())};
+            SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
+            Settle();
+        }
+        for (const char* Look : {"light", "dark", "high contrast"}) {
+            if (std::string(Look) == "dark") SetApps(false);
+            if (std::string(Look) == "high contrast") {
+                SetApps(true);
+                ThemeParametersInfoCall = &HighContrastOn;
+                BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+                Settle();
+            }
+            for (HWND Box : ButtonsOf(Form->Handle())) {
+                if (!IsWindowVisible(Box)) continue;
+                const TCaptionSpan Span = CaptionSpan(Box);
+                wchar_t Text[128] = {};
+                GetWindowTextW(Box, Text, 128);
+                ASSERT_GE(Span.First, 0) << Look << " " << Dpi;
+                EXPECT_LT(Span.Last, Span.Width - 1) << Look << " at " << Dpi << " dpi: cut at the right edge: " << std::wstring(Text);
+                // The letters' bearings at both ends are not ink; a missing letter is wider.
+                EXPECT_GE(Span.Last - Span.First + 1, CaptionWidth(Box, Text) - MulDiv(3, Dpi, 96))
+                    << Look << " at " << Dpi << " dpi: letters missing: " << std::wstring(Text);
+            }
+        }
+        ThemeParametersInfoCall = &SystemParametersInfoW;
+        BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+        Form.reset();
+    }
 }
 
 // Photographs the tray menu from inside its own loop, then closes it.

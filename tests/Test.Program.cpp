@@ -110,6 +110,26 @@ size_t HeaderPixels(HWND Form, COLORREF Colour)
     return CaptureWindow(Image).Count(Colour);
 }
 
+// A value stored as it stands: any type, any bytes.
+void StoreRaw(const wchar_t* Name, DWORD Type, const std::vector<BYTE>& Data)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, Name, Type, Data.data(), static_cast<DWORD>(Data.size()));
+}
+
+std::vector<BYTE> Bytes(const std::wstring& Text) // with its terminating zero
+{
+    const auto* First = reinterpret_cast<const BYTE*>(Text.c_str());
+    return {First, First + (Text.size() + 1) * sizeof(wchar_t)};
+}
+
+std::vector<BYTE> Number(DWORD Value, size_t Size = 4)
+{
+    std::vector<BYTE> Result(8, 0);
+    for (size_t I = 0; I < 4; ++I) Result[I] = static_cast<BYTE>(Value >> (8 * I));
+    Result.resize(Size);
+    return Result;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -269,7 +289,8 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     TUtilityWindow Elsewhere([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Wnd, Msg, wParam, lParam); });
     EXPECT_TRUE(RegisterHotKey(Elsewhere.Handle(), 1, MOD_CONTROL | MOD_WIN, VK_OEM_4));
 
-    // A combination this test holds: chosen all the same, and shown as refused.
+    // A combination this test holds: the dialog stays open on the row and says so, the working
+    // combination stays the program's, and nothing new is stored.
     ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 2, MOD_SHIFT | MOD_ALT, VK_F10));
     ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
     PressKeys({'H'});
@@ -279,13 +300,13 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F10, HOTKEYF_SHIFT | HOTKEYF_ALT), 0,
                         SMTO_ABORTIFHUNG, 10000, nullptr);
     Click(Dialog, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
-    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_SHIFT | MOD_ALT) << 16 | VK_F10}) << "the choice is kept";
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    Dialog = WaitForHotKeysDialog(Resident.Id());
-    ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Another program holds this combination.");
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(Dialog, IDC_BACKGROUND_STATE) == L"Another program holds this combination."; }));
+    EXPECT_TRUE(IsWindowVisible(Dialog)) << "open for another choice";
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F9}) << "only what took is stored";
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000)) << "the working combination still works";
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000));
 
     // "Default" puts back today's combinations; killed right after OK, they are on disk already.
     UnregisterHotKey(Elsewhere.Handle(), 1);
@@ -296,6 +317,61 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_6});
     EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_4});
     UnregisterHotKey(Elsewhere.Handle(), 2);
+}
+
+// Whether a program holds the combination: only then can this process not register it.
+bool Held(UINT Modifiers, UINT Key)
+{
+    if (!RegisterHotKey(nullptr, 3, Modifiers, Key)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+    UnregisterHotKey(nullptr, 3);
+    return false;
+}
+
+TEST_F(Program, TheTwoHotKeysSwappedInTheDialogBothWork)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    for (const auto& [Id, Key] : {std::pair{IDC_BACKGROUND_KEY, VK_OEM_4}, std::pair{IDC_ANIMATION_KEY, VK_OEM_6}})
+        SendMessageTimeoutW(GetDlgItem(Dialog, Id), HKM_SETHOTKEY, MAKEWORD(Key, HOTKEYF_CONTROL), 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    Click(Dialog, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_4});
+    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_6});
+    EXPECT_TRUE(Held(MOD_CONTROL | MOD_WIN, VK_OEM_4));
+    EXPECT_TRUE(Held(MOD_CONTROL | MOD_WIN, VK_OEM_6));
+    const bool Hidden = WallpaperHidden();
+    PressControlWinKey(VK_OEM_4);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000)) << "Ctrl+Win+[ is the wallpaper's now";
+    PressControlWinKey(VK_OEM_4);
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() == Hidden; }, 20000));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
+// A stored plain key is taken from no program: it reads as off, is shown as off, and OK without an
+// edit stores nothing else.
+TEST_F(Program, AStoredPlainKeyIsOffAndOKWithoutAnEditKeepsIt)
+{
+    StoreRaw(L"HotKeyBackground", REG_DWORD, Number(VK_RETURN));
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_FALSE(Held(0, VK_RETURN)) << "Enter is every program's";
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"This hotkey is switched off.");
+    Click(Dialog, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{VK_RETURN}) << "nothing changed, nothing written";
+    EXPECT_FALSE(Held(0, VK_RETURN));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), 0u) << "written back at the end as what it was: off";
 }
 
 TEST_F(Program, AStyleChosenInTheMenuIsKeptWhenTheSessionEnds)
@@ -356,6 +432,72 @@ TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
     EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
+// Windows Installer closing the program for an upgrade, through the Restart Manager: it asks, then
+// tells the program alone to close, and waits for it to end by itself.
+TEST_F(Program, AnInstallerClosingTheProgramEndsItWithTheIconGoneAndTheSettingsSaved)
+{
+    TRecordingTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::Messages(Resident.Id()).empty(); }));
+    DWORD_PTR Answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
+    EXPECT_TRUE(Answer);
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+    EXPECT_EQ(Resident.WaitForExit(), 0u) << "ended by itself";
+    EXPECT_EQ(TRecordingTaskbar::Messages(Resident.Id()).back(), DWORD{NIM_DELETE});
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+    EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
+}
+
+// The program's message box, once it is on the screen, and its text.
+std::wstring WaitForMessageBoxText(DWORD ProcessId, HWND& Box)
+{
+    WaitUntil([&] {
+        Box = FindProcessWindow(L"#32770", ProcessId);
+        return Box && IsWindowVisible(Box);
+    });
+    wchar_t Text[512] = {};
+    if (Box) SendMessageTimeoutW(GetDlgItem(Box, 0xFFFF), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(Text), SMTO_ABORTIFHUNG, 10000, nullptr);
+    return Text;
+}
+
+TEST_F(Program, SettingsThatCannotBeStoredAreReportedOnceAtTheEndButNeverHoldUpTheSession)
+{
+    TRefusedKeyWrites Refused(HKEY_CURRENT_USER, SettingsKey);
+    ASSERT_TRUE(Refused.Applied);
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    HWND Box = nullptr;
+    EXPECT_EQ(WaitForMessageBoxText(Resident.Id(), Box), L"Solvane could not store its settings. The next start will have the earlier ones.");
+    ASSERT_NE(Box, nullptr);
+    PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+
+    // The end of the session: Windows ends the process, so the program tells nothing then.
+    Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, nullptr));
+    EXPECT_EQ(FindProcessWindow(L"#32770", Resident.Id()), nullptr);
+    Resident.Terminate();
+}
+
+// The settings key deleted while the program runs: the end writes back every setting it holds.
+TEST_F(Program, TheEndWritesBackTheHotKeysWithTheOtherSettings)
+{
+    StoreRaw(L"HotKeyAnimation", REG_DWORD, Number(0));
+    StoreRaw(L"HotKeyBackground", REG_DWORD, Number((MOD_CONTROL | MOD_ALT) << 16 | VK_F9));
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), 0u) << "still off at the next start";
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F9});
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+}
+
 // The most menus of the process on the screen at once while Condition does not hold yet.
 size_t MostMenusWhile(DWORD ProcessId, const std::function<bool()>& Condition)
 {
@@ -396,38 +538,33 @@ TEST_F(Program, StormsOfTrayEventsOpenOneMenuAtMostAndTheProgramStillEndsAndSave
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "saved at the end";
 }
 
-// Explorer restarting over and over: the icon is added each time, and nothing else happens.
+// Explorer restarting over and over. The stand-in taskbar answers the program's calls into the
+// shell only when this thread waits, so the program sits in at most one re-add while the notices
+// are posted and must answer all that are waiting then with one more: two adds at the most,
+// whatever the machine's speed. 2,000 a window stays below what Windows queues for a thread.
 TEST_F(Program, AStormOfTaskbarRestartsLeavesTheProgramAsItWas)
 {
+    TRecordingTaskbar Taskbar;
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Resident.Id()).empty(); }));
+    FlushPostedMessages();
+    TRecordingTaskbar::Records.clear();
     const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     const std::vector<HWND> Targets = ProcessWindows(L"TSolvaneUtilWindow", Resident.Id());
-    for (int I = 0; I < 12000; ++I)
+    for (int I = 0; I < 2000; ++I)
         for (HWND Window : Targets) PostMessageW(Window, TaskbarCreated, 0, 0);
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
-}
 
-// A value stored as it stands: any type, any bytes.
-void StoreRaw(const wchar_t* Name, DWORD Type, const std::vector<BYTE>& Data)
-{
-    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, Name, Type, Data.data(), static_cast<DWORD>(Data.size()));
-}
-
-std::vector<BYTE> Bytes(const std::wstring& Text) // with its terminating zero
-{
-    const auto* First = reinterpret_cast<const BYTE*>(Text.c_str());
-    return {First, First + (Text.size() + 1) * sizeof(wchar_t)};
-}
-
-std::vector<BYTE> Number(DWORD Value, size_t Size = 4)
-{
-    std::vector<BYTE> Result(8, 0);
-    for (size_t I = 0; I < 4; ++I) Result[I] = static_cast<BYTE>(Value >> (8 * I));
-    Result.resize(Size);
-    return Result;
+    const std::vector<DWORD> Sent = TRecordingTaskbar::Messages(Resident.Id());
+    const auto Adds = std::count(Sent.begin(), Sent.end(), DWORD{NIM_ADD});
+    EXPECT_GE(Adds, 1) << "the icon is back after the restarts";
+    EXPECT_LE(Adds, 2) << "one re-add answers every notice that waits";
+    EXPECT_EQ(std::count(Sent.begin(), Sent.end(), DWORD{NIM_SETVERSION}), Adds);
+    ASSERT_FALSE(Sent.empty());
+    EXPECT_EQ(Sent.back(), DWORD{NIM_DELETE}) << "and gone at the end";
 }
 
 // Whatever another program or a damaged profile left under the settings: the program comes up,

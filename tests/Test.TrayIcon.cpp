@@ -268,6 +268,28 @@ TEST_F(TrayIcon, TaskbarCreatedAddsTheIconAgainOnlyWhenItIsVisible)
     EXPECT_EQ(std::wstring(TShellSpy::Sent[0].Data.szTip), L"after restart");
 }
 
+// Explorer restarting again and again: every notice already waiting is answered by one re-add,
+// and the version record carries no picture.
+TEST_F(TrayIcon, ABurstOfTaskbarRestartsIsAnsweredByOneReAddWithoutASecondPicture)
+{
+    const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    Icon->SetIcon(MakeIcon());
+    Icon->SetID(7);
+    Icon->SetVisible(true);
+    TShellSpy::Sent.clear();
+    for (int I = 0; I < 500; ++I) PostMessageW(Icon->Handle(), TaskbarCreated, 0, 0);
+    FlushPostedMessages();
+    ASSERT_EQ(TShellSpy::Messages(), (std::vector<DWORD>{NIM_ADD, NIM_SETVERSION}));
+    EXPECT_NE(TShellSpy::Sent[0].Data.uFlags & NIF_ICON, 0u);
+    const NOTIFYICONDATAW& Version = TShellSpy::Sent[1].Data;
+    EXPECT_EQ(Version.uFlags, 0u);
+    EXPECT_EQ(Version.hIcon, nullptr);
+    EXPECT_EQ(Version.hWnd, Icon->Handle());
+    EXPECT_EQ(Version.uID, 7u);
+    EXPECT_EQ(Version.uVersion, UINT{NOTIFYICON_VERSION_4});
+    EXPECT_EQ(Version.cbSize, Icon->NotifyIconData().cbSize);
+}
+
 TEST_F(TrayIcon, KeyboardFocusGoesThroughTheShell)
 {
     Icon->SetFucus();

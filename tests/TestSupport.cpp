@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +95,24 @@ void TChildProcess::Terminate() noexcept
     WaitForSingleObject(FProcess.Get(), 10000);
 }
 
+namespace {
+
+// Every child joins one job that ends with this process, so that a test executable that crashes
+// or is killed leaves no program running to spoil the tests after it.
+HANDLE ChildrenJob()
+{
+    static const HANDLE Job = [] {
+        HANDLE Created = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+        Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (Created) SetInformationJobObject(Created, JobObjectExtendedLimitInformation, &Limits, sizeof(Limits));
+        return Created;
+    }();
+    return Job;
+}
+
+} // namespace
+
 TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& Arguments, WORD ShowCommand)
 {
     std::wstring CommandLine = L"\"" + Exe + L"\"" + (Arguments.empty() ? L"" : L" " + Arguments);
@@ -104,7 +124,10 @@ TChildProcess TChildProcess::Start(const std::wstring& Exe, const std::wstring& 
     }
     PROCESS_INFORMATION Info{};
     TChildProcess Child;
-    if (CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info)) {
+    // Started suspended, so that it is in the job before it can start anything of its own.
+    if (CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &Startup, &Info)) {
+        AssignProcessToJobObject(ChildrenJob(), Info.hProcess);
+        ResumeThread(Info.hThread);
         CloseHandle(Info.hThread);
         Child.FProcess.Reset(Info.hProcess);
         Child.FId = Info.dwProcessId;
@@ -401,12 +424,22 @@ DWORD RecordField(const std::vector<BYTE>& Data, size_t Offset)
     return Value;
 }
 
+// The process of the record's owner window, asked while the window still exists.
+DWORD RecordOwner(const std::vector<BYTE>& Data)
+{
+    DWORD Owner = 0;
+    if (Data.size() >= 4) GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(RecordField(Data, 0))), &Owner);
+    return Owner;
+}
+
 LRESULT CALLBACK RecordingTaskbarProc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg != WM_COPYDATA) return DefWindowProcW(Window, Msg, wParam, lParam);
     const auto* Copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const auto* Bytes = static_cast<const BYTE*>(Copy->lpData);
-    TRecordingTaskbar::Records.push_back({static_cast<DWORD>(Copy->dwData), std::vector<BYTE>(Bytes, Bytes + Copy->cbData)});
+    std::vector<BYTE> Data(Bytes, Bytes + Copy->cbData);
+    const DWORD Owner = RecordOwner(Data);
+    TRecordingTaskbar::Records.push_back({static_cast<DWORD>(Copy->dwData), std::move(Data), Owner});
     return TRUE;
 }
 
@@ -430,19 +463,45 @@ TRecordingTaskbar::~TRecordingTaskbar()
     UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
 }
 
+std::vector<DWORD> TRecordingTaskbar::Messages(DWORD ProcessId)
+{
+    std::vector<DWORD> Result;
+    for (const TRecord& Record : Records)
+        if (Record.Owner == ProcessId) Result.push_back(Record.Message);
+    return Result;
+}
+
 std::vector<COLORREF> TRecordingTaskbar::IconEdges(DWORD ProcessId)
 {
     std::vector<COLORREF> Edges;
     for (const TRecord& Record : Records) {
         const std::vector<BYTE>& D = Record.Data;
         if (D.size() < 960 || !(RecordField(D, 8) & NIF_ICON)) continue;
-        DWORD Owner = 0;
-        GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(RecordField(D, 0))), &Owner);
         const DWORD Width = RecordField(D, 944), Height = RecordField(D, 948), Bits = RecordField(D, 956);
         const size_t Mask = (Width + 15) / 16 * 2 * Height, Row = static_cast<size_t>(Width) * 4;
         const size_t At = 960 + Mask + Row * (Height / 2);
-        if (Owner != ProcessId || Bits != 32 || D.size() < At + 4) continue;
+        if (Record.Owner != ProcessId || Bits != 32 || D.size() < At + 4) continue;
         Edges.push_back(RGB(D[At + 2], D[At + 1], D[At]));
     }
     return Edges;
+}
+
+TRefusedKeyWrites::TRefusedKeyWrites(HKEY Root, const wchar_t* Path)
+{
+    RegCreateKeyExW(Root, Path, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &FKey, nullptr);
+    DWORD Size = 0;
+    RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, nullptr, &Size);
+    FSaved.resize(Size);
+    RegGetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data(), &Size);
+    PSECURITY_DESCRIPTOR Deny = nullptr;
+    // KEY_SET_VALUE and KEY_CREATE_SUB_KEY denied to everyone, everything else allowed.
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x6;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &Deny, nullptr);
+    Applied = FKey && RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, Deny) == ERROR_SUCCESS;
+    LocalFree(Deny);
+}
+
+TRefusedKeyWrites::~TRefusedKeyWrites()
+{
+    RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data());
+    RegCloseKey(FKey);
 }

@@ -114,6 +114,21 @@ public:
     TProgramModules& operator=(const TProgramModules&) = delete;
 };
 
+// A registry key whose values cannot be written nor subkeys made for the life of the object, as
+// for a user without the right; its access list is put back afterwards.
+class TRefusedKeyWrites {
+public:
+    TRefusedKeyWrites(HKEY Root, const wchar_t* Path);
+    ~TRefusedKeyWrites();
+    TRefusedKeyWrites(const TRefusedKeyWrites&) = delete;
+    TRefusedKeyWrites& operator=(const TRefusedKeyWrites&) = delete;
+    bool Applied = false;
+
+private:
+    HKEY FKey = nullptr;
+    std::vector<BYTE> FSaved;
+};
+
 // The taskbar's and the apps' shade under HKCU ...\Themes\Personalize for the life of the object;
 // the values as they were come back afterwards.
 class TPersonalizeValues {
@@ -150,6 +165,7 @@ public:
     struct TRecord {
         DWORD Message;
         std::vector<BYTE> Data;
+        DWORD Owner; // the process whose window the record names
     };
 
     TRecordingTaskbar();
@@ -160,6 +176,8 @@ public:
     // The colour at the middle of the left edge of the icon of every record of the process that
     // carries one, in order. The left edge of the monitor is the picture's outline.
     static std::vector<COLORREF> IconEdges(DWORD ProcessId);
+    // The NIM_ messages of the process's records, in order.
+    static std::vector<DWORD> Messages(DWORD ProcessId);
 
     static inline std::vector<TRecord> Records;
 

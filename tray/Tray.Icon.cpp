@@ -61,7 +61,14 @@ void TTrayIcon::Modify()
 void TTrayIcon::Add()
 {
     Send(NIM_ADD);
-    if (Versions::IsWindowsVistaOrGreater()) Send(NIM_SETVERSION);
+    if (!Versions::IsWindowsVistaOrGreater()) return;
+    // The version names the icon and nothing else: its pixels need not travel to the shell twice.
+    NOTIFYICONDATAW Version{};
+    Version.cbSize = FNotifyIconData.cbSize;
+    Version.hWnd = FNotifyIconData.hWnd;
+    Version.uID = FNotifyIconData.uID;
+    Version.uVersion = FNotifyIconData.uVersion;
+    ShellNotifyIconCall(NIM_SETVERSION, &Version);
 }
 
 void TTrayIcon::SetIcon(HICON Value)
@@ -140,6 +147,11 @@ LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (Msg == WM_TASKBARCREATED) {
+        // Every notice already waiting is answered by this one re-add: each add is a synchronous
+        // call into the shell, and a shell that restarts over and over would otherwise be
+        // answered once per restart, long after the last one.
+        MSG Waiting;
+        while (PeekMessageW(&Waiting, Wnd, WM_TASKBARCREATED, WM_TASKBARCREATED, PM_REMOVE)) {}
         if (FVisible) Add();
         return 0;
     }

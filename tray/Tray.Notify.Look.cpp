@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 #include <vsstyle.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Core.Libraries.h"
@@ -46,10 +47,11 @@ constexpr TFlyoutColors HighContrastColors{
     .OwnCheckBoxes = false,
 };
 
-constexpr int CaptionGap = 6;
 
 // DWM attributes of the Windows 11 SDK, spelled out for older headers.
 constexpr DWORD DwmUseImmersiveDarkMode = 20;
+// Windows 10 1903 and 1909 (builds 18362 to 19040) know the dark frame only by this number.
+constexpr DWORD DwmUseImmersiveDarkModeBefore20H1 = 19;
 constexpr DWORD DwmWindowCornerPreference = 33;
 constexpr DWORD DwmCornerRound = 2;
 
@@ -126,12 +128,19 @@ LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const 
     if (!DrawCheckBoxGlyph(Box, DC, CheckBoxState(Checked, Enabled, Pushed, Hot), Rect, GlyphWidth))
         GlyphWidth = DrawClassicGlyph(DC, Rect, Checked, Enabled, Pushed);
 
-    // The caption stands where the control itself puts it: six pixels after the glyph.
-    RECT Caption{Rect.left + GlyphWidth + CaptionGap, Rect.top, Rect.right, Rect.bottom};
     const LRESULT Cues = SendMessageW(Box, WM_QUERYUISTATE, 0, 0);
     const UINT Format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((Cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
     const std::wstring Text = CheckBox.Text();
     HGDIOBJ OldFont = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(Box, WM_GETFONT, 0, 0)));
+    // The caption follows the glyph by the gap the control was sized with. A glyph wider than the
+    // system's menu check mark leaves less room: the caption then moves left, never over the
+    // glyph, so that it shows whole.
+    RECT Measured{0, 0, 0, 0};
+    DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Measured, Format | DT_CALCRECT);
+    const LONG AfterGlyph = Rect.left + GlyphWidth;
+    const LONG Left =
+        std::max(AfterGlyph, std::min<LONG>(AfterGlyph + Core::UI::Controls::CheckBoxCaptionGap(DC), Rect.right - (Measured.right - Measured.left)));
+    RECT Caption{Left, Rect.top, Rect.right, Rect.bottom};
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(Enabled ? Colors.Text : Colors.Disabled));
     DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Caption, Format);
@@ -164,7 +173,9 @@ bool RoundCorners(HWND Window) noexcept
 void SetDarkFrame(HWND Window, bool Dark) noexcept
 {
     const BOOL Value = Dark ? TRUE : FALSE;
-    if (const TDwmSetWindowAttribute Set = DwmSetAttribute()) Set(Window, DwmUseImmersiveDarkMode, &Value, sizeof(Value));
+    const TDwmSetWindowAttribute Set = DwmSetAttribute();
+    if (Set && FAILED(Set(Window, DwmUseImmersiveDarkMode, &Value, sizeof(Value))))
+        Set(Window, DwmUseImmersiveDarkModeBefore20H1, &Value, sizeof(Value));
 }
 
 bool SetDarkMenus(bool Dark) noexcept
@@ -229,7 +240,7 @@ void TLookFollower::ApplyTo(TControl& Control, const TFlyoutColors* Colors)
         if (!Colors) return Designed;
         if (Background) return Designed == clMenu ? Colors->LinkArea : Colors->Window;
         if (Designed == clGrayText) return Colors->Secondary;
-        if (Designed == clGray) return Colors->Tertiary;
+        if (Designed == LightTertiary) return Colors->Tertiary;
         return Colors->Text;
     };
     Control.SetColor(Map(Design.Color, true));

@@ -26,6 +26,10 @@ TFlyoutLook FlyoutLookOf(const TSystemLook& Look) noexcept;
 // window colour (the header picture takes the shade that stands out from it).
 bool IsDarkFlyout(const TSystemLook& Look) noexcept;
 
+// The version line of the light flyout: #808080 reads at less than 4.5:1 on the light flyouts'
+// greys, this at 4.5:1 or more down to #E4E4E4.
+constexpr TColor LightTertiary = RGB(0x66, 0x66, 0x66);
+
 // The colours of a flyout that does not paint in its designed colours.
 struct TFlyoutColors {
     TColor Window;      // header and switches

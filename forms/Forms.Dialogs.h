@@ -1,0 +1,28 @@
+#pragma once
+// Dialogs of a per-monitor-aware program. The dialog manager lays a dialog out at the system's
+// resolution; on a monitor of another resolution it would be too small or too large, and it is
+// the program's own work to scale it, when it opens and when Windows moves it (WM_DPICHANGED).
+#include <windows.h>
+
+#include "Forms.Graphics.h"
+
+// The resolution of a monitor; tests replace it to play a monitor that Wine does not have.
+using TMonitorDpi = int (*)(HMONITOR Monitor);
+inline TMonitorDpi MonitorDpiCall = nullptr; // null: the system's, where it has one
+
+namespace Dialogs {
+
+// The monitor's resolution: GetDpiForMonitor from Windows 8.1 on, the system's before.
+int MonitorDpi(HMONITOR Monitor) noexcept;
+// The resolution the dialog manager lays dialogs out at.
+int SystemDpi() noexcept;
+
+// Scales the dialog's font, its controls and its size from one resolution to another. Font keeps
+// the font made for the new one, which must outlive the dialog's controls.
+void Scale(HWND Dialog, int From, int To, TGdiObject& Font);
+
+// Scales the dialog for the monitor at the point and centres it in that monitor's work area;
+// answers the dialog's resolution now.
+int PlaceOnMonitorAt(HWND Dialog, POINT Anchor, TGdiObject& Font);
+
+} // namespace Dialogs

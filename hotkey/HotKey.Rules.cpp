@@ -1,0 +1,58 @@
+#include "HotKey.Rules.h"
+
+namespace HotKeyRules {
+
+bool IsUsable(THotKeyValue Value) noexcept
+{
+    constexpr WORD Known = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+    constexpr WORD Holding = MOD_ALT | MOD_CONTROL | MOD_WIN;
+    const WORD Key = Value.uVirtKey;
+    // A modifier key cannot be the key of its own combination.
+    const bool ModifierKey = Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || (Key >= VK_LSHIFT && Key <= VK_RMENU) ||
+                             Key == VK_LWIN || Key == VK_RWIN;
+    return Key != 0 && Key <= 0xFE && !ModifierKey && (Value.fuModifiers & ~Known) == 0 && (Value.fuModifiers & Holding) != 0;
+}
+
+std::array<TRefusal, 2> Check(const std::array<THotKeyValue, 2>& Chosen, const std::array<THotKeyValue, 2>& InForce) noexcept
+{
+    std::array<TRefusal, 2> Result{hrNone, hrNone};
+    for (size_t Row = 0; Row < Chosen.size(); ++Row)
+        if (!Chosen[Row].IsEmpty() && !IsUsable(Chosen[Row])) Result[Row] = hrNeedsModifier;
+    if (!Chosen[0].IsEmpty() && Chosen[0] == Chosen[1]) {
+        const size_t Changed = Chosen[1] == InForce[1] ? 0 : 1;
+        if (Result[Changed] == hrNone) Result[Changed] = hrSameAsOther;
+    }
+    return Result;
+}
+
+bool IsExtendedKey(WORD VirtKey) noexcept
+{
+    switch (VirtKey) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+    case VK_INSERT: case VK_DELETE: case VK_DIVIDE: case VK_NUMLOCK: case VK_APPS: return true;
+    default: return false;
+    }
+}
+
+int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Chosen)
+{
+    std::array<THotKeyValue, 2> Old;
+    for (size_t Row = 0; Row < Indexes.size(); ++Row) Old[Row] = Handler.GetHotKey(Indexes[Row]);
+    for (size_t Row = 0; Row < Indexes.size(); ++Row)
+        if (Chosen[Row] != Old[Row]) Handler.UnregisterHotKey(Indexes[Row]);
+    int Refused = -1;
+    for (size_t Row = 0; Row < Indexes.size(); ++Row) {
+        if (Chosen[Row] == Old[Row] || Chosen[Row].IsEmpty()) continue;
+        Handler.RegisterHotKey(Indexes[Row], Chosen[Row]);
+        if (Refused < 0 && Handler.Enabled() && !Handler.Registered(Indexes[Row])) Refused = static_cast<int>(Row);
+    }
+    if (Refused < 0) return -1;
+    for (size_t Row = 0; Row < Indexes.size(); ++Row)
+        if (Chosen[Row] != Old[Row]) Handler.UnregisterHotKey(Indexes[Row]);
+    for (size_t Row = 0; Row < Indexes.size(); ++Row)
+        if (Chosen[Row] != Old[Row] && !Old[Row].IsEmpty()) Handler.RegisterHotKey(Indexes[Row], Old[Row]);
+    return Refused;
+}
+
+} // namespace HotKeyRules

@@ -1,0 +1,30 @@
+#pragma once
+// What makes a hotkey fit for the whole desktop, and putting a chosen pair in force together.
+#include <windows.h>
+
+#include <array>
+
+#include "HotKey.Handler.h"
+#include "HotKey.h"
+
+namespace HotKeyRules {
+
+// A key with Ctrl, Alt or Win, and no modifier bits of other kinds. A plain key, or one with Shift
+// alone, would be taken from every program on the desktop.
+bool IsUsable(THotKeyValue Value) noexcept;
+
+enum TRefusal { hrNone, hrNeedsModifier, hrSameAsOther };
+// Why a pair chosen in the dialog cannot be taken, row by row; a row switched off always passes.
+// The same combination in both rows is laid on the row that changed from what is in force.
+std::array<TRefusal, 2> Check(const std::array<THotKeyValue, 2>& Chosen, const std::array<THotKeyValue, 2>& InForce) noexcept;
+
+// Navigation keys are the extended ones on a keyboard (the grey Home, not the keypad's 7): the
+// hotkey control names the key by this flag, RegisterHotKey does not need it.
+bool IsExtendedKey(WORD VirtKey) noexcept;
+
+// Puts the chosen hotkeys of the indexes in force together. The rows that change are all given
+// up before any is registered again, so that two combinations can swap; when Windows refuses any
+// new one, every row gets its old combination back. The refused row, or -1 when all took.
+int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Chosen);
+
+} // namespace HotKeyRules
