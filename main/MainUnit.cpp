@@ -372,11 +372,12 @@ bool TSolvaneForm::SaveSettings()
     return StoreHotKeys() && Written;
 }
 
+// Without the handler (a start that failed half way) there is nothing chosen to store.
 bool TSolvaneForm::StoreHotKeys()
 {
     bool Stored = true;
-    for (const auto& [Index, Name, Default] : HotKeyChoices())
-        Stored = HotKeySettings::Write(Name, HotKeyHandler ? HotKeyHandler->GetHotKey(Index) : HotKeySettings::Read(Name, Default)) && Stored;
+    if (!HotKeyHandler) return Stored;
+    for (const auto& [Index, Name, Default] : HotKeyChoices()) Stored = HotKeySettings::Write(Name, HotKeyHandler->GetHotKey(Index)) && Stored;
     return Stored;
 }
 
@@ -503,7 +504,8 @@ void TSolvaneForm::ChangeHotKeys()
     const std::array<int, 2> Indexes{std::get<0>(Choices[0]), std::get<0>(Choices[1])};
     POINT Cursor{};
     GetCursorPos(&Cursor);
-    THotKeyDialog::Execute(TrayIcon().Handle(), AnchorPoint(TrayIcon().GetIconRect(), Cursor), Rows, [this, &Indexes](const std::array<THotKeyValue, 2>& Chosen) {
+    const POINT Anchor = AnchorPoint(TrayIcon().GetIconRect(), Cursor);
+    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, Rows, [this, &Indexes](const std::array<THotKeyValue, 2>& Chosen) {
         const bool Changed = Chosen[0] != HotKeyHandler->GetHotKey(Indexes[0]) || Chosen[1] != HotKeyHandler->GetHotKey(Indexes[1]);
         const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
         // What is in force stays in force when it cannot be stored; the user learns it will not last.

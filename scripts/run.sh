@@ -31,8 +31,7 @@ use_run_prefix
 # notification area's only one, at its right end, at both resolutions.
 ICON_X=1268 ICON_Y=787
 SHOTS=$BUILD/screenshots
-TASKBAR_WHITE='#FFFFFF'
-DESKTOP_BLUE=
+DESKTOP=
 
 pixel() { import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' || true; }
 
@@ -64,27 +63,36 @@ set_dpi() {
   start_wineserver
 }
 
+# Starts the program and waits up to 60 s for its icon: the icon's place no longer has the colour
+# of the empty taskbar beside it, whatever the colour scheme.
 start_program() {
+  local i taskbar
   LC_ALL=$1 $WINE64 "$BUILD/x64/Solvane64.exe" </dev/null &
   program=$!
-  wait_pixel $ICON_X $ICON_Y not "$TASKBAR_WHITE"
+  for i in $(seq 1 300); do
+    taskbar=$(pixel 1100 $ICON_Y)
+    [ -n "$taskbar" ] && [ "$(pixel $ICON_X $ICON_Y)" != "$taskbar" ] && return 0
+    sleep 0.2
+  done
+  echo "the program's icon did not show" >&2
+  return 1
 }
 
 # Opens the flyout with a click on the icon, then the menu with a right click, photographing each.
 tour() {
   local lang=$1 dpi=$2
-  [ -n "$DESKTOP_BLUE" ] || DESKTOP_BLUE=$(pixel 1000 300)
+  [ -n "$DESKTOP" ] || DESKTOP=$(pixel 1000 300)
   xdotool mousemove $ICON_X $ICON_Y click 1
-  wait_pixel 1200 600 not "$DESKTOP_BLUE"
+  wait_pixel 1200 600 not "$DESKTOP"
   shoot "$SHOTS/flyout-$lang-$dpi.png"
   # A click on the desktop takes the activation away: the flyout closes, and so does the menu.
   xdotool mousemove 300 300 click 1
-  wait_pixel 1200 600 is "$DESKTOP_BLUE"
+  wait_pixel 1200 600 is "$DESKTOP"
   xdotool mousemove $ICON_X $ICON_Y click 3
-  wait_pixel 1200 700 not "$DESKTOP_BLUE"
+  wait_pixel 1200 700 not "$DESKTOP"
   shoot "$SHOTS/menu-$lang-$dpi.png"
   xdotool mousemove 300 300 click 1
-  wait_pixel 1200 700 is "$DESKTOP_BLUE"
+  wait_pixel 1200 700 is "$DESKTOP"
 }
 
 # The flyout and the menu in every look and the hotkeys dialog, photographed by their tests in

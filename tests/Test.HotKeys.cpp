@@ -6,10 +6,12 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Core.Language.h"
+#include "Forms.Application.h"
 #include "Forms.Dialogs.h"
 #include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
@@ -580,6 +582,47 @@ TEST(HotKeyDialog, ItOpensScaledForTheMonitorOfTheNotificationAreaAndFollowsAMov
         EXPECT_GE(Window.top, Monitor.rcWork.top);
         EXPECT_NEAR((Window.left + Window.right) / 2, (Monitor.rcWork.left + Monitor.rcWork.right) / 2, 1) << "centred";
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::wstring> Reports;
+int WINAPI RecordReport(HWND, LPCWSTR Text, LPCWSTR, UINT)
+{
+    Reports.push_back(Text);
+    return IDOK;
+}
+
+bool OwnerEnabledWhileOpen = false;
+void CALLBACK PressOKThenCancel(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    HWND Dialog = FindWindowW(L"#32770", nullptr);
+    if (!Dialog || !IsWindowVisible(Dialog)) return;
+    KillTimer(nullptr, Timer);
+    SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    OwnerEnabledWhileOpen = IsWindow(Dialog) && IsWindowEnabled(GetWindow(Dialog, GW_OWNER));
+    PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// An error inside the dialog is reported like any other and the dialog goes on; the 32-bit build
+// would end at once had it left through user32.
+TEST(HotKeyDialog, AnErrorInsideTheDialogIsReportedAndTheDialogGoesOn)
+{
+    TLang::InitializeModule();
+    Reports.clear();
+    ApplicationMessageBoxCall = &RecordReport;
+    TUtilityWindow Owner(nullptr);
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    SetTimer(nullptr, 0, 50, &PressOKThenCancel);
+    const bool Closed = THotKeyDialog::Execute(Owner.Handle(), {1000, 700}, {{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, true}}},
+                                               [](const std::array<THotKeyValue, 2>&) -> int { throw std::runtime_error("the applying failed"); });
+    ApplicationMessageBoxCall = &MessageBoxW;
+    EXPECT_FALSE(Closed) << "closed by Cancel after the error";
+    EXPECT_EQ(Reports, (std::vector<std::wstring>{L"the applying failed"}));
+    EXPECT_FALSE(OwnerEnabledWhileOpen) << "still modal after the error";
+    EXPECT_TRUE(IsWindowEnabled(Owner.Handle())) << "the owner is usable again";
 }
 
 } // namespace

@@ -450,13 +450,28 @@ TEST_F(Program, AnInstallerClosingTheProgramEndsItWithTheIconGoneAndTheSettingsS
     EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
+BOOL CALLBACK FindMessageBox(HWND Window, LPARAM Found)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Window, Class, 16);
+    DWORD Owner = 0;
+    GetWindowThreadProcessId(Window, &Owner);
+    auto& [ProcessId, Box] = *reinterpret_cast<std::pair<DWORD, HWND>*>(Found);
+    // A message box's text is the static control 0xFFFF; the hotkeys dialog has none.
+    if (Owner != ProcessId || std::wstring(Class) != L"#32770" || !IsWindowVisible(Window) || !GetDlgItem(Window, 0xFFFF)) return TRUE;
+    Box = Window;
+    return FALSE;
+}
+
 // The program's message box, once it is on the screen, and its text.
 std::wstring WaitForMessageBoxText(DWORD ProcessId, HWND& Box)
 {
+    std::pair<DWORD, HWND> Found{ProcessId, nullptr};
     WaitUntil([&] {
-        Box = FindProcessWindow(L"#32770", ProcessId);
-        return Box && IsWindowVisible(Box);
+        EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&Found));
+        return Found.second != nullptr;
     });
+    Box = Found.second;
     wchar_t Text[512] = {};
     if (Box) SendMessageTimeoutW(GetDlgItem(Box, 0xFFFF), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(Text), SMTO_ABORTIFHUNG, 10000, nullptr);
     return Text;
@@ -481,6 +496,35 @@ TEST_F(Program, SettingsThatCannotBeStoredAreReportedOnceAtTheEndButNeverHoldUpT
     ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, nullptr));
     EXPECT_EQ(FindProcessWindow(L"#32770", Resident.Id()), nullptr);
     Resident.Terminate();
+}
+
+// Hotkeys that cannot be stored: the user is told, and what was chosen works until the end.
+TEST_F(Program, HotKeysThatCannotBeStoredAreReportedAndStayInForce)
+{
+    TRefusedKeyWrites Refused(HKEY_CURRENT_USER, SettingsKey);
+    ASSERT_TRUE(Refused.Applied);
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
+    PressKeys({'H'});
+    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT), 0,
+                        SMTO_ABORTIFHUNG, 10000, nullptr);
+    Click(Dialog, IDC_BACKGROUND_WIN);
+    PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    HWND Box = nullptr;
+    EXPECT_EQ(WaitForMessageBoxText(Resident.Id(), Box), L"Solvane could not store the hotkeys. They work until Solvane ends.");
+    ASSERT_NE(Box, nullptr);
+    PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_TRUE(Held(MOD_CONTROL | MOD_ALT, VK_F9)) << "in force all the same";
+    EXPECT_FALSE(Held(MOD_CONTROL | MOD_WIN, VK_OEM_6));
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), std::nullopt);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_NE(WaitForMessageBoxText(Resident.Id(), Box), L"");
+    PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
 // The settings key deleted while the program runs: the end writes back every setting it holds.
