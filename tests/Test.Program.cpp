@@ -244,6 +244,22 @@ HWND WaitForHotKeysDialog(DWORD ProcessId)
     return Dialog;
 }
 
+// Opens the hotkeys dialog from the real tray menu by its access key.
+HWND OpenHotKeysDialog(DWORD ProcessId)
+{
+    if (!OpenTrayMenu(ProcessId)) return nullptr;
+    PressKeys({'H'});
+    return WaitForHotKeysDialog(ProcessId);
+}
+
+// Whether a program holds the combination: only then can this process not register it.
+bool Held(UINT Modifiers, UINT Key)
+{
+    if (!RegisterHotKey(nullptr, 3, Modifiers, Key)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+    UnregisterHotKey(nullptr, 3);
+    return false;
+}
+
 std::wstring ControlText(HWND Dialog, int Id)
 {
     wchar_t Text[256] = {};
@@ -258,10 +274,7 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
 {
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
-    // Opened from the real tray menu by its access key.
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Windows gave Solvane this combination.");
     EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"Windows gave Solvane this combination.");
@@ -292,9 +305,7 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     // A combination this test holds: the dialog stays open on the row and says so, the working
     // combination stays the program's, and nothing new is stored.
     ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 2, MOD_SHIFT | MOD_ALT, VK_F10));
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    Dialog = WaitForHotKeysDialog(Resident.Id());
+    Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"This hotkey is switched off.");
     SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F10, HOTKEYF_SHIFT | HOTKEYF_ALT), 0,
@@ -319,21 +330,11 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     UnregisterHotKey(Elsewhere.Handle(), 2);
 }
 
-// Whether a program holds the combination: only then can this process not register it.
-bool Held(UINT Modifiers, UINT Key)
-{
-    if (!RegisterHotKey(nullptr, 3, Modifiers, Key)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
-    UnregisterHotKey(nullptr, 3);
-    return false;
-}
-
 TEST_F(Program, TheTwoHotKeysSwappedInTheDialogBothWork)
 {
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     for (const auto& [Id, Key] : {std::pair{IDC_BACKGROUND_KEY, VK_OEM_4}, std::pair{IDC_ANIMATION_KEY, VK_OEM_6}})
         SendMessageTimeoutW(GetDlgItem(Dialog, Id), HKM_SETHOTKEY, MAKEWORD(Key, HOTKEYF_CONTROL), 0, SMTO_ABORTIFHUNG, 10000, nullptr);
@@ -360,9 +361,7 @@ TEST_F(Program, AStoredPlainKeyIsOffAndOKWithoutAnEditKeepsIt)
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     EXPECT_FALSE(Held(0, VK_RETURN)) << "Enter is every program's";
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"This hotkey is switched off.");
     Click(Dialog, IDOK);
@@ -404,12 +403,7 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     ASSERT_NE(Form, nullptr);
     const bool Hidden = WallpaperHidden();
     const HWND ShowWallpaper = ButtonsOf(Form)[1];
-    // The program holds the combination when this process cannot register it.
-    EXPECT_TRUE(WaitUntil([] {
-        if (!RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_WIN, VK_OEM_6)) return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
-        UnregisterHotKey(nullptr, 1);
-        return false;
-    }));
+    EXPECT_TRUE(WaitUntil([] { return Held(MOD_CONTROL | MOD_WIN, VK_OEM_6); }));
     PressControlWinKey(VK_OEM_6);
     EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return Checked(ShowWallpaper) == Hidden; }));
@@ -505,9 +499,7 @@ TEST_F(Program, HotKeysThatCannotBeStoredAreReportedAndStayInForce)
     ASSERT_TRUE(Refused.Applied);
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
-    ASSERT_TRUE(OpenTrayMenu(Resident.Id()));
-    PressKeys({'H'});
-    HWND Dialog = WaitForHotKeysDialog(Resident.Id());
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT), 0,
                         SMTO_ABORTIFHUNG, 10000, nullptr);
