@@ -47,7 +47,6 @@ constexpr TFlyoutColors HighContrastColors{
     .OwnCheckBoxes = false,
 };
 
-
 // DWM attributes of the Windows 11 SDK, spelled out for older headers.
 constexpr DWORD DwmUseImmersiveDarkMode = 20;
 // Windows 10 1903 and 1909 (builds 18362 to 19040) know the dark frame only by this number.
@@ -138,8 +137,8 @@ LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const 
     RECT Measured{0, 0, 0, 0};
     DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Measured, Format | DT_CALCRECT);
     const LONG AfterGlyph = Rect.left + GlyphWidth;
-    const LONG Left =
-        std::max(AfterGlyph, std::min<LONG>(AfterGlyph + Core::UI::Controls::CheckBoxCaptionGap(DC), Rect.right - (Measured.right - Measured.left)));
+    const LONG Fits = Rect.right - (Measured.right - Measured.left);
+    const LONG Left = std::max(AfterGlyph, std::min<LONG>(AfterGlyph + Core::UI::Controls::CheckBoxCaptionGap(DC), Fits));
     RECT Caption{Left, Rect.top, Rect.right, Rect.bottom};
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(Enabled ? Colors.Text : Colors.Disabled));
