@@ -39,20 +39,21 @@ int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std:
 {
     std::array<THotKeyValue, 2> Old;
     for (size_t Row = 0; Row < Indexes.size(); ++Row) Old[Row] = Handler.GetHotKey(Indexes[Row]);
-    for (size_t Row = 0; Row < Indexes.size(); ++Row)
-        if (Chosen[Row] != Old[Row]) Handler.UnregisterHotKey(Indexes[Row]);
-    int Refused = -1;
+    auto Changes = [&](size_t Row) { return Chosen[Row] != Old[Row]; };
+    // Every row that changes is given up before any is registered, so that two rows can swap.
+    auto Put = [&](const std::array<THotKeyValue, 2>& Values) {
+        for (size_t Row = 0; Row < Indexes.size(); ++Row)
+            if (Changes(Row)) Handler.UnregisterHotKey(Indexes[Row]);
+        for (size_t Row = 0; Row < Indexes.size(); ++Row)
+            if (Changes(Row) && !Values[Row].IsEmpty()) Handler.RegisterHotKey(Indexes[Row], Values[Row]);
+    };
+    Put(Chosen);
     for (size_t Row = 0; Row < Indexes.size(); ++Row) {
-        if (Chosen[Row] == Old[Row] || Chosen[Row].IsEmpty()) continue;
-        Handler.RegisterHotKey(Indexes[Row], Chosen[Row]);
-        if (Refused < 0 && Handler.Enabled() && !Handler.Registered(Indexes[Row])) Refused = static_cast<int>(Row);
+        if (!Changes(Row) || Chosen[Row].IsEmpty() || !Handler.Enabled() || Handler.Registered(Indexes[Row])) continue;
+        Put(Old);
+        return static_cast<int>(Row);
     }
-    if (Refused < 0) return -1;
-    for (size_t Row = 0; Row < Indexes.size(); ++Row)
-        if (Chosen[Row] != Old[Row]) Handler.UnregisterHotKey(Indexes[Row]);
-    for (size_t Row = 0; Row < Indexes.size(); ++Row)
-        if (Chosen[Row] != Old[Row] && !Old[Row].IsEmpty()) Handler.RegisterHotKey(Indexes[Row], Old[Row]);
-    return Refused;
+    return -1;
 }
 
 } // namespace HotKeyRules
