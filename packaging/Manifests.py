@@ -12,6 +12,8 @@ import os
 import subprocess
 import sys
 
+import Release
+
 IDENTIFIER = "Solvane.Solvane"
 SCHEMA = "1.10.0"
 DESCRIPTION = "Switches desktop settings with one click from the notification area: wallpaper, window animations, UI effects, smooth scrolling, a video-call app's red sharing frame."
@@ -32,32 +34,46 @@ def website():
     raise SystemExit("Manifests.py: no website (text 12) in Strings.rc")
 
 
-def product_code(msi):
+def msi_property(msi, wanted):
     table = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True, check=True).stdout
     for line in table.splitlines():
         name, _, value = line.partition("\t")
-        if name == "ProductCode":
+        if name == wanted:
             return value
-    raise SystemExit(f"Manifests.py: no ProductCode in {msi}")
+    raise SystemExit(f"Manifests.py: no {wanted} in {msi}")
+
+
+def scoop_uninstaller(exe):
+    """Scoop's uninstaller script: the copy being removed takes its autostart away with its own
+    switch, as the Windows Installer package does, but only an autostart that starts a copy of
+    this app ($dir is the version's folder; the app's folder also holds the "current" link)."""
+    return {"script": [
+        "$run = (Get-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' -Name 'Solvane' -ErrorAction SilentlyContinue).Solvane",
+        "$app = (Split-Path $dir -Parent) + '\\'",
+        f"if (-not $run -or $run.Trim('\"').StartsWith($app, [StringComparison]::OrdinalIgnoreCase)) {{ Start-Process -FilePath \"$dir\\{exe}\" -ArgumentList '-DelAutorun' -Wait }}",
+    ]}
 
 
 def yaml(kind, fields):
-    """The flat YAML winget reads; values are quoted where YAML could read them otherwise."""
+    """The block YAML winget reads: fields are (key, value) pairs, a list holds items that are
+    themselves lists of pairs; strings are quoted where YAML could read them otherwise."""
     lines = [f"# yaml-language-server: $schema=https://aka.ms/winget-manifest.{kind}.{SCHEMA}.schema.json", ""]
 
     def scalar(value):
         return json.dumps(value, ensure_ascii=False) if isinstance(value, str) else str(value)
 
-    for key, value in fields:
-        if isinstance(value, list):
-            lines.append(f"{key}:")
-            for item in value:
-                first = True
-                for k, v in item:
-                    lines.append(f"{'- ' if first else '  '}{k}: {scalar(v)}")
-                    first = False
-        else:
-            lines.append(f"{key}: {scalar(value)}")
+    def block(pairs, indent):
+        for key, value in pairs:
+            if isinstance(value, list):
+                lines.append(f"{indent}{key}:")
+                for item in value:
+                    at = len(lines)
+                    block(item, indent + "  ")
+                    lines[at] = indent + "- " + lines[at][len(indent) + 2:]
+            else:
+                lines.append(f"{indent}{key}: {scalar(value)}")
+
+    block(fields, "")
     return "\n".join(lines) + "\n"
 
 
@@ -73,15 +89,24 @@ def main():
     files = {
         f"{IDENTIFIER}.yaml": yaml("version", common + [("DefaultLocale", "en-US"), ("ManifestType", "version"),
                                                         ("ManifestVersion", SCHEMA)]),
+        # No Scope: Windows Installer records a per-user package under HKLM for a user who is an
+        # administrator, and winget, which takes the scope from where the entry is, would then
+        # find no applicable upgrade for a package declared "user". The entries name the upgrade
+        # code, which every version and platform shares, so that winget finds the installed one.
         f"{IDENTIFIER}.installer.yaml": yaml("installer", common + [
-            ("InstallerType", "msi"), ("Scope", "user"), ("UpgradeBehavior", "install"),
+            ("InstallerType", "msi"), ("UpgradeBehavior", "install"),
             ("Installers", [[("Architecture", arch), ("InstallerUrl", url(name)),
                              ("InstallerSha256", sha256(os.path.join(dist, name))),
-                             ("ProductCode", product_code(os.path.join(dist, name)))] for arch, name in msis.items()]),
+                             ("ProductCode", msi_property(os.path.join(dist, name), "ProductCode")),
+                             ("AppsAndFeaturesEntries", [[
+                                 ("DisplayName", "Solvane"), ("Publisher", Release.publisher()), ("DisplayVersion", version),
+                                 ("ProductCode", msi_property(os.path.join(dist, name), "ProductCode")),
+                                 ("UpgradeCode", msi_property(os.path.join(dist, name), "UpgradeCode"))]])]
+                            for arch, name in msis.items()]),
             ("ManifestType", "installer"), ("ManifestVersion", SCHEMA)]),
         f"{IDENTIFIER}.locale.en-US.yaml": yaml("defaultLocale", common + [
-            ("PackageLocale", "en-US"), ("Publisher", "Solvane Project"), ("PackageName", "Solvane"),
-            ("PackageUrl", website()), ("License", "Proprietary"), ("Copyright", "© 2026 Solvane Project"),
+            ("PackageLocale", "en-US"), ("Publisher", Release.publisher()), ("PackageName", "Solvane"),
+            ("PackageUrl", website()), ("License", "Proprietary"), ("Copyright", f"© 2026 {Release.publisher()}"),
             ("ShortDescription", "Desktop settings in one click from the notification area"),
             ("Description", DESCRIPTION), ("Moniker", "solvane"),
             ("ManifestType", "defaultLocale"), ("ManifestVersion", SCHEMA)]),
@@ -98,9 +123,9 @@ def main():
         "license": "Proprietary",
         "architecture": {
             "64bit": {"url": url(archive), "hash": zip_hash.lower(), "bin": "Solvane64.exe",
-                      "shortcuts": [["Solvane64.exe", "Solvane"]]},
+                      "shortcuts": [["Solvane64.exe", "Solvane"]], "uninstaller": scoop_uninstaller("Solvane64.exe")},
             "32bit": {"url": url(archive), "hash": zip_hash.lower(), "bin": "Solvane32.exe",
-                      "shortcuts": [["Solvane32.exe", "Solvane"]]},
+                      "shortcuts": [["Solvane32.exe", "Solvane"]], "uninstaller": scoop_uninstaller("Solvane32.exe")},
         },
         "notes": "Solvane keeps its settings under HKCU\\Software\\Solvane; an uninstall leaves them.",
     }

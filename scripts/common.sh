@@ -130,20 +130,23 @@ use_windows_colours() {
 # The release in build/dist from the built executables: both Windows Installer packages, the
 # portable zip with its README.txt, SHA256SUMS over them, and the winget and Scoop manifests
 # whose download addresses follow RELEASE_URL ({version} and {file} replaced; by default under
-# the program's website).
+# the program's website). Every file carries the time the build took from the commit, so two
+# builds of one commit give the same bytes.
 package_dist() {
-  local version dist stage website template
+  local version date epoch dist stage website template
   version=$(cat "$BUILD/x64/generated/version.txt")
+  date=$BUILD/x64/generated/source-date.txt
+  epoch=$(cat "$date")
   dist=$BUILD/dist
   website=$(sed -n 's/^ *12, "\(.*\)"$/\1/p' "$ROOT/resources/Strings.rc" | head -1)
   rm -rf "$dist"
   mkdir -p "$dist"
-  bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$dist/Solvane-$version-x64.msi"
-  bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$dist/Solvane-$version-x86.msi"
+  bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$BUILD/x64/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x64.msi"
+  bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$BUILD/x86/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x86.msi"
   stage=$(mktemp -d)
-  cp -p "$BUILD/x64/Solvane64.exe" "$BUILD/x86/Solvane32.exe" "$stage/"
   sed -e "s|@VERSION@|$version|" -e "s|@WEBSITE@|$website|" "$ROOT/packaging/README.txt" | sed 's/$/\r/' > "$stage/README.txt"
-  (cd "$stage" && zip -q -X "$dist/Solvane-$version-portable.zip" Solvane64.exe Solvane32.exe README.txt)
+  python3 "$ROOT/packaging/Release.py" zip "$dist/Solvane-$version-portable.zip" "$epoch" \
+    "$BUILD/x64/Solvane64.exe" "$BUILD/x86/Solvane32.exe" "$stage/README.txt"
   rm -rf "$stage"
   (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-portable.zip" > SHA256SUMS)
   template=${RELEASE_URL:-}

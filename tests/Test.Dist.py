@@ -3,7 +3,8 @@
 version resources and manifests, the Windows Installer packages, the file names, the package
 managers' manifests), the executables in the packages byte for byte the tested ones, the zip's
 contents, the checksums, and every field that winget's and Scoop's published schemas require.
-Nothing is downloaded.
+Packing the same executables again, elsewhere and later, gives the same bytes. Nothing is
+downloaded.
 
     Test.Dist.py BUILD      (BUILD holds x64/, x86/ and dist/)
 """
@@ -60,14 +61,24 @@ def string_version(data, name):
     return data[at:end].decode("utf-16-le")
 
 
+def msi_table(msi, name):
+    # Tables with streams (Binary, Icon) write them as files beside: into a folder that goes.
+    with tempfile.TemporaryDirectory() as scratch:
+        return subprocess.run(["msiinfo", "export", os.path.abspath(msi), name], capture_output=True, text=True, check=True,
+                              cwd=scratch).stdout
+
+
 def msi_property(msi, name):
-    table = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True, check=True).stdout
-    return dict(line.split("\t", 1) for line in table.splitlines() if "\t" in line).get(name)
+    table = msi_table(msi, "Property")
+    return dict(line.rstrip("\r").split("\t", 1) for line in table.splitlines() if "\t" in line).get(name)
+
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
 class OneVersion(unittest.TestCase):
     def test_every_carrier_names_the_builds_version(self):
-        self.assertRegex(VERSION, r"^\d+\.\d+\.\d+\.\d+$")
+        self.assertRegex(VERSION, r"^\d+\.\d+\.\d+\.0$", "Windows Installer compares only the first three numbers")
         for arch, exe in EXES.items():
             data = read(exe)
             self.assertEqual(fixed_file_version(data), (VERSION, VERSION), arch)
@@ -80,6 +91,54 @@ class OneVersion(unittest.TestCase):
         for name in os.listdir(DIST):
             if os.path.isfile(os.path.join(DIST, name)) and name != "SHA256SUMS":
                 self.assertIn(VERSION, name)
+
+
+class OnePublisherAndUpperCaseCodes(unittest.TestCase):
+    def test_the_publisher_is_one_name_everywhere(self):
+        names = {string_version(read(exe), "CompanyName") for exe in EXES.values()}
+        names |= {msi_property(msi, "Manufacturer") for msi in MSIS.values()}
+        with open(os.path.join(DIST, "winget", "Solvane.Solvane.locale.en-US.yaml"), encoding="utf-8") as f:
+            names.add(yaml.safe_load(f)["Publisher"])
+        with open(os.path.join(DIST, "winget", "Solvane.Solvane.installer.yaml"), encoding="utf-8") as f:
+            names |= {entry["AppsAndFeaturesEntries"][0]["Publisher"] for entry in yaml.safe_load(f)["Installers"]}
+        self.assertEqual(len(names), 1, names)
+
+    def test_every_code_in_the_packages_is_upper_case(self):
+        guid = re.compile(r"\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}?")
+        for arch, msi in MSIS.items():
+            tables = subprocess.run(["msiinfo", "tables", msi], capture_output=True, text=True, check=True).stdout.split()
+            texts = [msi_table(msi, table) for table in tables if not table.startswith("_")]
+            texts.append(subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True).stdout)
+            found = [code for text in texts for code in guid.findall(text)]
+            self.assertGreaterEqual(len(found), 5, arch)  # upgrade, product, package, two components
+            self.assertEqual([code for code in found if code != code.upper()], [], arch)
+
+    def test_the_platforms_share_the_upgrade_code_and_differ_in_product_and_package_code(self):
+        codes = {arch: (msi_property(msi, "UpgradeCode"), msi_property(msi, "ProductCode"),
+                        re.search(r"Revision number \(UUID\): (\S+)", subprocess.run(["msiinfo", "suminfo", msi],
+                                  capture_output=True, text=True, check=True).stdout).group(1))
+                 for arch, msi in MSIS.items()}
+        self.assertEqual(codes["x64"][0], codes["x86"][0])
+        self.assertNotEqual(codes["x64"][1], codes["x86"][1])
+        self.assertNotEqual(codes["x64"][2], codes["x86"][2])
+
+
+class Reproducible(unittest.TestCase):
+    def test_packing_again_elsewhere_and_later_gives_the_same_bytes(self):
+        """The release packed once more from the same executables, in another folder at another
+        time: every file is the same, byte for byte."""
+        with tempfile.TemporaryDirectory() as other:
+            for arch in EXES:
+                os.symlink(os.path.join(os.path.abspath(BUILD), arch), os.path.join(other, arch))
+            script = f'ROOT="{ROOT}"; BUILD="{other}"; . "$ROOT/scripts/common.sh"; package_dist'
+            subprocess.run(["bash", "-c", script], capture_output=True, check=True,
+                           env=dict(os.environ, RELEASE_URL=""), cwd=other)
+            first = {os.path.relpath(os.path.join(d, f), DIST) for d, _, files in os.walk(DIST) for f in files}
+            second = {os.path.relpath(os.path.join(d, f), os.path.join(other, "dist"))
+                      for d, _, files in os.walk(os.path.join(other, "dist")) for f in files}
+            self.assertEqual(first, second)
+            for name in sorted(first):
+                self.assertEqual(sha256(os.path.join(DIST, name)), sha256(os.path.join(other, "dist", name)), name)
 
 
 class Contents(unittest.TestCase):
@@ -145,7 +204,9 @@ class PackageManagers(unittest.TestCase):
     def test_winget_names_each_package_with_its_hash_address_and_product_code(self):
         _, installer, _ = self.winget()["installer"]
         self.assertEqual(installer["InstallerType"], "msi")
-        self.assertEqual(installer["Scope"], "user")
+        # A per-user package that an administrator installs is listed under HKLM: a declared
+        # scope of "user" would keep winget from upgrading it.
+        self.assertNotIn("Scope", installer)
         by_arch = {entry["Architecture"]: entry for entry in installer["Installers"]}
         self.assertEqual(sorted(by_arch), ["x64", "x86"])
         for arch, entry in by_arch.items():
@@ -156,6 +217,9 @@ class PackageManagers(unittest.TestCase):
             self.assertTrue(entry["InstallerUrl"].endswith("/" + os.path.basename(MSIS[arch])), arch)
             self.assertIn(VERSION, entry["InstallerUrl"])
             self.assertEqual(entry["ProductCode"], msi_property(MSIS[arch], "ProductCode"), arch)
+            listed = entry["AppsAndFeaturesEntries"][0]
+            self.assertEqual(listed["UpgradeCode"], msi_property(MSIS[arch], "UpgradeCode"), arch)
+            self.assertEqual((listed["DisplayName"], listed["DisplayVersion"]), ("Solvane", VERSION), arch)
 
     def test_scoop_names_the_zip_for_both_architectures(self):
         with open(os.path.join(DIST, "scoop", "solvane.json"), encoding="utf-8") as f:
@@ -170,6 +234,9 @@ class PackageManagers(unittest.TestCase):
             self.assertTrue(entry["url"].endswith("/" + os.path.basename(ZIP)), arch)
             self.assertEqual(entry["bin"], exe)
             self.assertEqual(entry["shortcuts"], [[exe, "Solvane"]])
+            # The copy being removed takes its own autostart away, as the installer package does.
+            script = "\n".join(entry["uninstaller"]["script"])
+            self.assertIn(f'"$dir\\{exe}" -ArgumentList \'-DelAutorun\'', script, arch)
 
 
 if __name__ == "__main__":

@@ -2,13 +2,16 @@
 // msiexec the way a user's double-click or winget does it, and what they leave checked where
 // Windows keeps it: the files, the Start-menu shortcut, the list of installed programs, the Run
 // key and the program's settings. SOLVANE_DIST is the release folder, SOLVANE_NEXT_MSI a package
-// of the same program with a higher version, SOLVANE_NEXT_VERSION that version.
+// of the same program with a higher version, SOLVANE_NEXT_VERSION that version. Wine's msiexec
+// removes the old product of an upgrade without UPGRADINGPRODUCTCODE, so the package's conditions
+// are also evaluated here through Windows Installer's own condition evaluator.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <msi.h>
 #include <msiquery.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -37,16 +40,21 @@ std::wstring KnownFolder(REFKNOWNFOLDERID Id)
     return Result;
 }
 
-std::wstring InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\Solvane"; }
+std::wstring UserProgramsFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs"; }
+std::wstring InstallFolder() { return UserProgramsFolder() + L"\\Solvane"; }
 std::wstring ShortcutPath() { return KnownFolder(FOLDERID_Programs) + L"\\Solvane.lnk"; }
 bool Exists(const std::wstring& Path) { return GetFileAttributesW(Path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// msiexec's exit code: 0 done, 1603 refused (a downgrade among others).
+// msiexec's exit code: 0 done, 1603 refused (a downgrade among others), 3010 done but Windows
+// must restart to finish.
 DWORD Msiexec(const std::wstring& Arguments)
 {
     auto Installer = TChildProcess::Start(KnownFolder(FOLDERID_System) + L"\\msiexec.exe", Arguments);
     return Installer.WaitForExit(300000).value_or(~0u);
 }
+
+DWORD InstallPackage(const std::wstring& Msi, const std::wstring& Properties = L"") { return Msiexec(L"/i \"" + Msi + L"\" /qn " + Properties); }
+DWORD RemovePackage(const std::wstring& Msi) { return Msiexec(L"/x \"" + Msi + L"\" /qn"); }
 
 std::wstring PackageProperty(const std::wstring& Msi, const wchar_t* Name)
 {
@@ -135,6 +143,7 @@ std::wstring ShortcutTarget(const std::wstring& Path)
 }
 
 constexpr const wchar_t* RunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* StartupApprovedKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
 
 std::optional<std::wstring> RunValue()
@@ -147,8 +156,58 @@ std::optional<std::wstring> RunValue()
 
 bool StartupSwitchExists()
 {
-    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run", L"Solvane",
-                        RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return RegGetValueW(HKEY_CURRENT_USER, StartupApprovedKey, L"Solvane", RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+std::vector<BYTE> StartupSwitch()
+{
+    std::vector<BYTE> Data(64);
+    DWORD Size = static_cast<DWORD>(Data.size());
+    if (RegGetValueW(HKEY_CURRENT_USER, StartupApprovedKey, L"Solvane", RRF_RT_REG_BINARY, nullptr, Data.data(), &Size) != ERROR_SUCCESS) return {};
+    Data.resize(Size);
+    return Data;
+}
+
+// The switch as Task Manager writes it once the user turned the entry off: an odd first byte.
+const std::vector<BYTE> SwitchedOff{3, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01};
+
+std::wstring Quoted(const std::wstring& Path) { return L"\"" + Path + L"\""; }
+
+// The program's window of the copy started from Exe, if one runs.
+HWND CopyRunningFrom(const std::wstring& Exe)
+{
+    HWND Form = nullptr;
+    while ((Form = FindWindowExW(nullptr, Form, L"TSolvaneForm", nullptr))) {
+        DWORD Id = 0;
+        GetWindowThreadProcessId(Form, &Id);
+        const TKernelHandle Process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Id));
+        wchar_t Path[MAX_PATH];
+        DWORD Length = MAX_PATH;
+        if (Process && QueryFullProcessImageNameW(Process.Get(), 0, Path, &Length) && _wcsicmp(Path, Exe.c_str()) == 0) return Form;
+    }
+    return nullptr;
+}
+
+// Closes a copy the test did not start itself, the way Windows asks a program to close.
+void CloseCopy(HWND Form)
+{
+    DWORD Id = 0;
+    GetWindowThreadProcessId(Form, &Id);
+    const TKernelHandle Process(OpenProcess(SYNCHRONIZE, FALSE, Id));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(Process.Get(), DefaultWaitMs), WAIT_OBJECT_0);
+}
+
+std::wstring CompanyName(const std::wstring& Path)
+{
+    DWORD Ignored = 0;
+    std::vector<BYTE> Data(GetFileVersionInfoSizeW(Path.c_str(), &Ignored));
+    wchar_t* Value = nullptr;
+    UINT Size = 0;
+    if (Data.empty() || !GetFileVersionInfoW(Path.c_str(), 0, static_cast<DWORD>(Data.size()), Data.data()) ||
+        !VerQueryValueW(Data.data(), L"\\StringFileInfo\\040904B0\\CompanyName", reinterpret_cast<void**>(&Value), &Size))
+        return L"";
+    return Value;
 }
 
 bool SettingsKeyExists()
@@ -171,7 +230,16 @@ protected:
     {
         for (const TUninstallEntry& Entry : SolvaneEntries()) Msiexec(L"/x " + Entry.Key + L" /qn");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, StartupApprovedKey, L"Solvane");
         RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Solvane Setup");
+    }
+
+    static void EnableAutostart(const std::wstring& Exe)
+    {
+        auto Autorun = TChildProcess::Start(Exe, L"-Autorun");
+        EXPECT_EQ(Autorun.WaitForExit(), 0u);
+        ASSERT_EQ(RunValue(), Quoted(Exe));
     }
 
     // Starts the installed program, waits for its window and its icon in the notification area,
@@ -191,6 +259,7 @@ protected:
 
 TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
 {
+    const bool HadUserPrograms = Exists(UserProgramsFolder());
     for (const wchar_t* Arch : {L"x64", L"x86"}) {
         SCOPED_TRACE(std::string(Arch, Arch + 3));
         const std::wstring Msi = Package(Arch), Exe = InstallFolder() + (std::wstring(Arch) == L"x64" ? L"\\Solvane64.exe" : L"\\Solvane32.exe");
@@ -208,7 +277,7 @@ TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
         ASSERT_EQ(Entries.size(), 1u);
         EXPECT_EQ(Entries[0].Key, PackageProperty(Msi, L"ProductCode"));
         EXPECT_EQ(Entries[0].DisplayVersion, L"" SOLVANE_VERSION_TEXT);
-        EXPECT_EQ(Entries[0].Publisher, L"Solvane");
+        EXPECT_EQ(Entries[0].Publisher, CompanyName(Exe)) << "one publisher in the list and in the program";
 
         RunInstalled(Exe);
         EXPECT_TRUE(SettingsKeyExists()) << "the program saved its settings at the end";
@@ -221,6 +290,7 @@ TEST_F(Install, EachPackageInstallsPerUserStartsAndRemovesEverythingItPlaced)
         ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
         EXPECT_FALSE(Exists(Exe));
         EXPECT_FALSE(Exists(InstallFolder())) << "no empty folder left";
+        EXPECT_EQ(Exists(UserProgramsFolder()), HadUserPrograms) << "%LOCALAPPDATA%\\Programs goes when the package made it";
         EXPECT_FALSE(Exists(ShortcutPath()));
         EXPECT_TRUE(SolvaneEntries().empty());
         EXPECT_FALSE(RunValue()) << "the autostart of the removed copy";
@@ -237,6 +307,109 @@ TEST_F(Install, AnAutostartOfAnotherCopyStays)
     RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane", REG_SZ, Elsewhere.c_str(), static_cast<DWORD>((Elsewhere.size() + 1) * sizeof(wchar_t)));
     ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
     EXPECT_EQ(RunValue(), Elsewhere) << "a portable copy's autostart is not the package's to remove";
+}
+
+TEST_F(Install, OneVersionIsOneProductWhateverThePlatformOrder)
+{
+    const std::wstring X64 = Package(L"x64"), X86 = Package(L"x86");
+    const std::wstring Exe64 = InstallFolder() + L"\\Solvane64.exe", Exe32 = InstallFolder() + L"\\Solvane32.exe";
+    ASSERT_EQ(InstallPackage(X64), 0u);
+    ASSERT_EQ(InstallPackage(X64), 0u) << "the same package again";
+    ASSERT_EQ(SolvaneEntries().size(), 1u) << "the same package again is the same product";
+
+    struct TStep {
+        const std::wstring& Msi;
+        const std::wstring &Installed, &Gone;
+    };
+    for (const TStep& Step : {TStep{X86, Exe32, Exe64}, TStep{X64, Exe64, Exe32}}) {
+        SCOPED_TRACE(std::string(Step.Installed.end() - 13, Step.Installed.end()));
+        ASSERT_EQ(InstallPackage(Step.Msi), 0u);
+        const std::vector<TUninstallEntry> Entries = SolvaneEntries();
+        ASSERT_EQ(Entries.size(), 1u) << "the other platform of one version replaces the installed one";
+        EXPECT_EQ(Entries[0].Key, PackageProperty(Step.Msi, L"ProductCode"));
+        EXPECT_TRUE(Exists(Step.Installed));
+        EXPECT_FALSE(Exists(Step.Gone));
+        EXPECT_EQ(_wcsicmp(ShortcutTarget(ShortcutPath()).c_str(), Step.Installed.c_str()), 0);
+    }
+    ASSERT_EQ(RemovePackage(X64), 0u);
+    EXPECT_TRUE(SolvaneEntries().empty());
+    EXPECT_FALSE(Exists(InstallFolder()));
+}
+
+TEST_F(Install, AFolderOfTheUsersChoiceIsKeptByUpgradeAndRemoval)
+{
+    const std::wstring Folder = L"C:\\Tools\\Solvane", Exe = Folder + L"\\Solvane64.exe";
+    const std::wstring Old = Package(L"x64"), New = Wide(TestEnvironment("SOLVANE_NEXT_MSI"));
+    ASSERT_EQ(InstallPackage(Old, L"INSTALLDIR=\"" + Folder + L"\""), 0u);
+    ASSERT_TRUE(Exists(Exe));
+    EnableAutostart(Exe);
+
+    ASSERT_EQ(InstallPackage(New), 0u);
+    EXPECT_EQ(FileVersion(Exe), Wide(TestEnvironment("SOLVANE_NEXT_VERSION"))) << "the upgrade goes where the user put it";
+    EXPECT_FALSE(Exists(InstallFolder())) << "nothing in the default folder";
+    EXPECT_EQ(RunValue(), Quoted(Exe));
+    EXPECT_EQ(_wcsicmp(ShortcutTarget(ShortcutPath()).c_str(), Exe.c_str()), 0);
+
+    ASSERT_EQ(RemovePackage(New), 0u);
+    EXPECT_FALSE(Exists(Exe));
+    EXPECT_FALSE(Exists(Folder));
+    EXPECT_FALSE(RunValue()) << "no orphan left for Windows to start at every logon";
+    EXPECT_FALSE(StartupSwitchExists());
+    RemoveDirectoryW(L"C:\\Tools");
+}
+
+TEST_F(Install, AnUpgradeToTheOtherPlatformKeepsAutostartOnTheInstalledFile)
+{
+    const std::wstring Exe32 = InstallFolder() + L"\\Solvane32.exe", Exe64 = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_EQ(InstallPackage(Package(L"x86")), 0u);
+    EnableAutostart(Exe32);
+    // The user turned the entry off in Task Manager: it stays off.
+    RegSetKeyValueW(HKEY_CURRENT_USER, StartupApprovedKey, L"Solvane", REG_BINARY, SwitchedOff.data(), static_cast<DWORD>(SwitchedOff.size()));
+
+    ASSERT_EQ(InstallPackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u);
+    ASSERT_TRUE(Exists(Exe64));
+    EXPECT_FALSE(Exists(Exe32));
+    EXPECT_EQ(RunValue(), Quoted(Exe64)) << "autostart starts the executable now installed";
+    EXPECT_EQ(StartupSwitch(), SwitchedOff) << "with the state the user gave it";
+
+    // A copy elsewhere keeps its autostart through an upgrade too.
+    Clean();
+    ASSERT_EQ(InstallPackage(Package(L"x64")), 0u);
+    const std::wstring Elsewhere = Quoted(L"C:\\Portable\\Solvane64.exe");
+    RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane", REG_SZ, Elsewhere.c_str(), static_cast<DWORD>((Elsewhere.size() + 1) * sizeof(wchar_t)));
+    ASSERT_EQ(InstallPackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u);
+    EXPECT_EQ(RunValue(), Elsewhere);
+}
+
+TEST_F(Install, UpgradeAndRemovalEndTheRunningCopyCleanlyAndTheUpgradeStartsTheNewOne)
+{
+    const std::wstring Exe = InstallFolder() + L"\\Solvane64.exe", Next = Wide(TestEnvironment("SOLVANE_NEXT_VERSION"));
+    ASSERT_EQ(InstallPackage(Package(L"x64")), 0u);
+    TRecordingTaskbar Taskbar;
+    {
+        TChildProcess Program = TChildProcess::Start(Exe);
+        ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Program.Id()).empty(); })) << "its tray icon";
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+
+        EXPECT_EQ(InstallPackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u) << "replaced at once, no restart of Windows asked";
+        EXPECT_EQ(Program.WaitForExit(), 0u) << "ended by the installer, not killed";
+        EXPECT_EQ(TRecordingTaskbar::Messages(Program.Id()).back(), DWORD{NIM_DELETE}) << "its icon went";
+        EXPECT_TRUE(SettingsKeyExists()) << "its settings were saved";
+        EXPECT_EQ(FileVersion(Exe), Next);
+    }
+    HWND Restarted = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (Restarted = CopyRunningFrom(Exe)) != nullptr; })) << "the new copy runs again";
+    DWORD Id = 0;
+    GetWindowThreadProcessId(Restarted, &Id);
+    EXPECT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Id).empty(); })) << "with its icon";
+
+    EXPECT_EQ(RemovePackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u) << "removed at once, no restart of Windows asked";
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Restarted); }));
+    EXPECT_EQ(TRecordingTaskbar::Messages(Id).back(), DWORD{NIM_DELETE});
+    EXPECT_FALSE(Exists(Exe)) << "the file went with the program";
+    EXPECT_FALSE(Exists(InstallFolder()));
+    EXPECT_EQ(CopyRunningFrom(Exe), nullptr) << "a removal starts nothing";
+    if (HWND Left = CopyRunningFrom(Exe)) CloseCopy(Left);
 }
 
 TEST_F(Install, ANewerPackageReplacesTheOldInPlaceAndAnOlderOneRefuses)
@@ -260,5 +433,65 @@ TEST_F(Install, ANewerPackageReplacesTheOldInPlaceAndAnOlderOneRefuses)
     EXPECT_EQ(Entries[0].DisplayVersion, Next);
     EXPECT_EQ(FileVersion(Exe), Next);
 }
+
+// The package's conditions as Windows Installer evaluates them, for what Wine's msiexec cannot
+// show: Windows removes the older package of an upgrade with UPGRADINGPRODUCTCODE set.
+struct TConditionCase {
+    const char* Name;
+    const wchar_t* Action;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> Properties;
+    bool Runs;
+};
+
+void PrintTo(const TConditionCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class PackageConditions : public ::testing::TestWithParam<TConditionCase> {};
+
+constexpr const wchar_t* Here = L"\"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\Solvane64.exe\"";
+constexpr const wchar_t* Elsewhere = L"\"C:\\Portable\\Solvane64.exe\"";
+constexpr const wchar_t* Upgrading = L"{9260672B-4384-56C8-8E18-6D335B34866F}";
+
+TEST_P(PackageConditions, ActionRunsExactlyWhenItShould)
+{
+    const TConditionCase& Case = GetParam();
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    MSIHANDLE Session = 0;
+    ASSERT_EQ(MsiOpenPackageExW(Package(L"x64").c_str(), MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, &Session), 0u);
+    const MSIHANDLE Database = MsiGetActiveDatabase(Session);
+    MSIHANDLE View = 0, Record = 0;
+    const std::wstring Query = L"SELECT `Condition` FROM `InstallExecuteSequence` WHERE `Action`='" + std::wstring(Case.Action) + L"'";
+    ASSERT_EQ(MsiDatabaseOpenViewW(Database, Query.c_str(), &View), 0u);
+    ASSERT_EQ(MsiViewExecute(View, 0), 0u);
+    ASSERT_EQ(MsiViewFetch(View, &Record), 0u) << "the action is in the sequence";
+    wchar_t Condition[512];
+    DWORD Size = 512;
+    ASSERT_EQ(MsiRecordGetStringW(Record, 1, Condition, &Size), 0u);
+
+    MsiSetPropertyW(Session, L"INSTALLDIR", L"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\");
+    for (const auto& [Name, Value] : Case.Properties) MsiSetPropertyW(Session, Name, Value);
+    const MSICONDITION Result = MsiEvaluateConditionW(Session, Condition);
+    EXPECT_NE(Result, MSICONDITION_ERROR) << Condition;
+    EXPECT_EQ(Result == MSICONDITION_TRUE, Case.Runs) << Condition;
+    for (MSIHANDLE Handle : {Record, View, Database, Session}) MsiCloseHandle(Handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackageConditions, ::testing::Values(
+    TConditionCase{"RemovalTakesThisCopysAutostart", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}}, true},
+    TConditionCase{"RemovalWithoutRunValueStillAsksForALogonTask", L"RemoveAutostart", {{L"REMOVE", L"ALL"}}, true},
+    TConditionCase{"RemovalLeavesAnotherCopysAutostart", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Elsewhere}}, false},
+    TConditionCase{"AnUpgradesRemovalOfTheOlderPackageKeepsAutostart", L"RemoveAutostart",
+                   {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}, {L"UPGRADINGPRODUCTCODE", Upgrading}}, false},
+    TConditionCase{"AnInstallRemovesNoAutostart", L"RemoveAutostart", {{L"RUNVALUE", Here}}, false},
+    TConditionCase{"AnInstallPointsThisCopysAutostartAtItsFile", L"PointAutostartAtInstalledCopy", {{L"RUNVALUE", Here}}, true},
+    TConditionCase{"AnInstallLeavesAnotherCopysAutostart", L"PointAutostartAtInstalledCopy", {{L"RUNVALUE", Elsewhere}}, false},
+    TConditionCase{"ARemovalPointsNothing", L"PointAutostartAtInstalledCopy", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}}, false},
+    TConditionCase{"AnInstallStartsTheCopyThatEnded", L"StartInstalledCopy", {}, true},
+    TConditionCase{"ARemovalStartsNothing", L"StartInstalledCopy", {{L"Installed", L"1"}, {L"REMOVE", L"ALL"}}, false},
+    TConditionCase{"AFirstInstallOrUpgradeClosesTheRunningCopy", L"CloseRunningCopies", {}, true},
+    TConditionCase{"ARepairClosesIt", L"CloseRunningCopies", {{L"Installed", L"1"}, {L"REINSTALL", L"ALL"}}, true},
+    TConditionCase{"TheSamePackageAgainLeavesItRunning", L"CloseRunningCopies", {{L"Installed", L"1"}}, false},
+    TConditionCase{"ARemovalClosesIt", L"CloseRunningCopiesForRemoval", {{L"Installed", L"1"}, {L"REMOVE", L"ALL"}}, true},
+    TConditionCase{"WithoutAStartAgainAfterwards", L"CloseRunningCopies", {{L"Installed", L"1"}, {L"REMOVE", L"ALL"}}, false},
+    TConditionCase{"AnInstallClosesNothingForRemoval", L"CloseRunningCopiesForRemoval", {}, false}));
 
 } // namespace

@@ -1,0 +1,159 @@
+#include "Setup.Actions.h"
+
+#include <optional>
+
+#include "Autorun.StartupApproved.h"
+#include "Core.Handles.h"
+
+namespace SetupActions {
+
+namespace {
+
+// The names the program itself uses: its main window's class and its autostart entry.
+constexpr const wchar_t* FormClass = L"TSolvaneForm";
+constexpr const wchar_t* RunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* EntryName = L"Solvane";
+// The package's own key, beside the values its components keep there.
+constexpr const wchar_t* SetupKey = L"Software\\Solvane Setup";
+constexpr const wchar_t* StartAgainValue = L"StartAgain";
+
+// Restart Manager gives an application this long to answer, and then to end.
+constexpr UINT AnswerTimeout = 5000;
+constexpr DWORD EndTimeout = 20000;
+
+// The folder in full, ending with one backslash; the package passes "FOLDER\." so that the
+// backslash at its end does not escape the closing quote on the command line.
+std::wstring FullFolder(const std::wstring& Folder)
+{
+    wchar_t Full[MAX_PATH * 4];
+    const DWORD Length = GetFullPathNameW(Folder.c_str(), MAX_PATH * 4, Full, nullptr);
+    if (Length == 0 || Length >= MAX_PATH * 4) return L"";
+    std::wstring Result(Full, Length);
+    if (Result.back() != L'\\') Result += L'\\';
+    return Result;
+}
+
+bool StartsWithIgnoringCase(const std::wstring& Text, const std::wstring& Start)
+{
+    const int Length = static_cast<int>(Start.size());
+    return Text.size() >= Start.size() && CompareStringOrdinal(Text.c_str(), Length, Start.c_str(), Length, TRUE) == CSTR_EQUAL;
+}
+
+std::wstring ImagePath(HANDLE Process)
+{
+    wchar_t Path[MAX_PATH * 4];
+    DWORD Length = MAX_PATH * 4;
+    return QueryFullProcessImageNameW(Process, 0, Path, &Length) ? std::wstring(Path, Length) : std::wstring();
+}
+
+struct TRunningCopy {
+    HWND Form;
+    TKernelHandle Process;
+};
+
+// A copy started from anywhere else holds none of the package's files and stays.
+std::vector<TRunningCopy> RunningCopiesIn(const std::wstring& Folder)
+{
+    std::vector<TRunningCopy> Copies;
+    HWND Form = nullptr;
+    while ((Form = FindWindowExW(nullptr, Form, FormClass, nullptr))) {
+        DWORD Id = 0;
+        GetWindowThreadProcessId(Form, &Id);
+        TKernelHandle Process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, Id));
+        if (Process && StartsWithIgnoringCase(ImagePath(Process.Get()), Folder)) Copies.push_back({Form, std::move(Process)});
+    }
+    return Copies;
+}
+
+bool AskToEnd(const TRunningCopy& Copy)
+{
+    DWORD_PTR Agreed = 0;
+    if (!SendMessageTimeoutW(Copy.Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, AnswerTimeout, &Agreed) || !Agreed)
+        return false;
+    DWORD_PTR Ignored = 0;
+    SendMessageTimeoutW(Copy.Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, AnswerTimeout, &Ignored);
+    return WaitForSingleObject(Copy.Process.Get(), EndTimeout) == WAIT_OBJECT_0;
+}
+
+// "#x0200..." as Windows Installer's AppSearch gives a binary value; nothing for anything else.
+std::optional<std::vector<BYTE>> BinaryFromSearch(const std::wstring& Text)
+{
+    if (Text.size() < 4 || Text.compare(0, 2, L"#x") != 0 || Text.size() % 2 != 0) return std::nullopt;
+    std::vector<BYTE> Bytes;
+    for (size_t I = 2; I < Text.size(); I += 2) {
+        const std::wstring Pair = Text.substr(I, 2);
+        wchar_t* End = nullptr;
+        const unsigned long Value = wcstoul(Pair.c_str(), &End, 16);
+        if (End != Pair.c_str() + 2) return std::nullopt;
+        Bytes.push_back(static_cast<BYTE>(Value));
+    }
+    return Bytes;
+}
+
+bool WriteValue(const wchar_t* SubKey, const wchar_t* Name, DWORD Type, const void* Data, DWORD Size)
+{
+    TRegKey Key;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, SubKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, Key.Receive(), nullptr) == ERROR_SUCCESS &&
+           RegSetValueExW(Key.Get(), Name, 0, Type, static_cast<const BYTE*>(Data), Size) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool CloseRunningCopies(const std::wstring& Folder)
+{
+    const std::wstring Full = FullFolder(Folder);
+    if (Full.empty()) return false;
+    bool Ended = false;
+    for (const TRunningCopy& Copy : RunningCopiesIn(Full)) Ended |= AskToEnd(Copy);
+    return Ended;
+}
+
+void RememberToStartAgain()
+{
+    const DWORD Yes = 1;
+    WriteValue(SetupKey, StartAgainValue, REG_DWORD, &Yes, sizeof(Yes));
+}
+
+void StartAgainIfRemembered(const std::wstring& Exe)
+{
+    if (!ReadDwordValue(HKEY_CURRENT_USER, SetupKey, StartAgainValue)) return;
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, SetupKey, StartAgainValue);
+    std::wstring CommandLine = L"\"" + Exe + L"\"";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    PROCESS_INFORMATION Info{};
+    // Out of the installer's job where it allows it: the program outlives the install.
+    if (!CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &Startup, &Info) &&
+        !CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info))
+        return;
+    CloseHandle(Info.hThread);
+    CloseHandle(Info.hProcess);
+}
+
+void PointAutostartAt(const std::wstring& Exe, const std::wstring& Switch)
+{
+    // Quoted, as the program writes it: Windows would otherwise try shorter paths at spaces.
+    const std::wstring Command = L"\"" + Exe + L"\"";
+    WriteValue(RunKey, EntryName, REG_SZ, Command.c_str(), static_cast<DWORD>((Command.size() + 1) * sizeof(wchar_t)));
+    // Where there was no switch, Windows takes the entry as enabled, as before.
+    if (const auto Bytes = BinaryFromSearch(Switch))
+        WriteValue(StartupApproved::Key, EntryName, REG_BINARY, Bytes->data(), static_cast<DWORD>(Bytes->size()));
+}
+
+int Perform(const std::vector<std::wstring>& Arguments)
+{
+    const auto Argument = [&](size_t I) { return I < Arguments.size() ? Arguments[I] : std::wstring(); };
+    const std::wstring Command = Argument(0);
+    if (Command == L"close" && Arguments.size() >= 2) {
+        if (CloseRunningCopies(Arguments[1]) && Argument(2) == L"remember") RememberToStartAgain();
+    } else if (Command == L"start" && Arguments.size() >= 2) {
+        StartAgainIfRemembered(Arguments[1]);
+    } else if (Command == L"autostart" && Arguments.size() >= 2) {
+        PointAutostartAt(Arguments[1], Argument(2));
+    } else {
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace SetupActions

@@ -1,0 +1,39 @@
+#pragma once
+// What the Windows Installer package does beyond copying files, in a helper program that only
+// the package carries and runs from its Binary table; the program itself never runs it. A
+// helper program rather than a DLL: Windows Installer runs it in every process setup, where the
+// DLL host of custom actions is not everywhere to be had. Every step is best effort and reports
+// nothing: a copy that will not close, or an autostart that cannot be moved, must not undo an
+// install or a removal; Windows Installer's own handling of files in use then takes over.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace SetupActions {
+
+// Asks every running copy of the program started from Folder to end the way Restart Manager asks
+// (WM_QUERYENDSESSION, then WM_ENDSESSION, both with ENDSESSION_CLOSEAPP): it saves its settings,
+// takes its icon away and ends, so that its file can be replaced or removed at once, without a
+// restart of Windows. True when a copy ended.
+bool CloseRunningCopies(const std::wstring& Folder);
+
+// The note, kept under the package's own key, that a copy ended for the install: it outlives the
+// helper, which ends before the new files are in place.
+void RememberToStartAgain();
+// Starts Exe when the note is there, and removes the note.
+void StartAgainIfRemembered(const std::wstring& Exe);
+
+// The user's autostart entry starts Exe, written as the program writes it. Switch is Windows'
+// startup switch of the entry as the package read it before anything was removed ("#x" and hex
+// digits, empty when there was none): the switch keeps the state the user gave it.
+void PointAutostartAt(const std::wstring& Exe, const std::wstring& Switch);
+
+// The helper's command line, without the program's own name:
+//   close FOLDER [remember]    CloseRunningCopies; with "remember", RememberToStartAgain if one ended
+//   start EXE                  StartAgainIfRemembered
+//   autostart EXE [SWITCH]     PointAutostartAt
+// Answers 0 for a known command, 1 for anything else.
+int Perform(const std::vector<std::wstring>& Arguments);
+
+} // namespace SetupActions
