@@ -7,6 +7,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No .NET or Gecko installers: nothing here needs them and they cannot be downloaded.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Builds every target of both, or only the targets named.
 build_all() {
   local arch triple
   for arch in x64 x86; do
@@ -14,7 +15,7 @@ build_all() {
     if [ ! -f "$BUILD/$arch/build.ninja" ]; then
       cmake -S "$ROOT" -B "$BUILD/$arch" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$triple.cmake" >/dev/null
     fi
-    cmake --build "$BUILD/$arch" -j 2
+    cmake --build "$BUILD/$arch" -j 2 ${1:+--target "$@"}
   done
   # One CTest tree over both builds, so resource locks hold across them.
   printf 'subdirs("x64" "x86")\n' > "$BUILD/CTestTestfile.cmake"

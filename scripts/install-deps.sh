@@ -5,7 +5,7 @@ set -euo pipefail
 
 pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       googletest wine wine64 wine32:i386 wine32-preloader:i386 xvfb xdotool x11-apps imagemagick
-      python3 python3-yaml wixl msitools zip)
+      python3 python3-yaml wixl msitools)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
