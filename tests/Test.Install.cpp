@@ -15,6 +15,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +221,69 @@ bool SettingsKeyExists()
     return true;
 }
 
+// The stand-in Task Scheduler (helpers/StandInScheduler.cpp) for the programs the installer
+// starts: registered for the Task Scheduler's class in place of Wine's own (Wine reads no
+// classes of the user's), its tasks in a file, and Windows' "Schedule" service running, which
+// the program asks for before it looks for tasks. Everything is undone at the end.
+class TStandInTasks {
+public:
+    using TTask = std::array<std::wstring, 3>; // name, the exec action's path, the logon trigger's user
+    explicit TStandInTasks(const std::vector<TTask>& Tasks)
+    {
+        wchar_t Temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, Temp);
+        FFile = std::wstring(Temp) + L"solvane-stand-in-tasks.txt";
+        {
+            std::wofstream File(std::filesystem::path(FFile), std::ios::trunc);
+            for (const TTask& Task : Tasks) File << Task[0] << L'\t' << Task[1] << L'\t' << Task[2] << L'\n';
+        }
+        SetEnvironmentVariableW(L"SOLVANE_STAND_IN_TASKS", FFile.c_str());
+        const std::wstring Server = BesideTestExe(L"stand_in_scheduler.dll");
+        // What a run that ended half way left is not Wine's own.
+        FWineServer = ReadText(HKEY_LOCAL_MACHINE, ClassKey, nullptr);
+        if (FWineServer.empty() || FWineServer == Server) FWineServer = L"C:\\windows\\system32\\taskschd.dll";
+        SetServer(Server);
+        FManager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (FManager) FService.Reset(OpenServiceW(FManager.Get(), L"Schedule", SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS));
+        FStarted = FService && StartServiceW(FService.Get(), 0, nullptr);
+        WaitUntil([&] { return ServiceState() == SERVICE_RUNNING; });
+    }
+    ~TStandInTasks()
+    {
+        SERVICE_STATUS Status{};
+        if (FStarted) ControlService(FService.Get(), SERVICE_CONTROL_STOP, &Status);
+        SetServer(FWineServer);
+        SetEnvironmentVariableW(L"SOLVANE_STAND_IN_TASKS", nullptr);
+        DeleteFileW(FFile.c_str());
+    }
+    TStandInTasks(const TStandInTasks&) = delete;
+    TStandInTasks& operator=(const TStandInTasks&) = delete;
+
+    DWORD ServiceState() const
+    {
+        SERVICE_STATUS Status{};
+        return FService && QueryServiceStatus(FService.Get(), &Status) ? Status.dwCurrentState : 0;
+    }
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> Result;
+        std::wifstream File{std::filesystem::path(FFile)};
+        std::wstring Line;
+        while (std::getline(File, Line)) Result.push_back(Line.substr(0, Line.find(L'\t')));
+        return Result;
+    }
+
+private:
+    static constexpr const wchar_t* ClassKey = L"Software\\Classes\\CLSID\\{0F87369F-A4E5-4CFC-BD3E-73E6154572DD}\\InprocServer32";
+    static void SetServer(const std::wstring& Dll)
+    {
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, ClassKey, nullptr, REG_SZ, Dll.c_str(), static_cast<DWORD>((Dll.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring FFile, FWineServer;
+    TServiceHandle FManager, FService;
+    bool FStarted = false;
+};
+
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -307,6 +373,18 @@ TEST_F(Install, AnAutostartOfAnotherCopyStays)
     RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane", REG_SZ, Elsewhere.c_str(), static_cast<DWORD>((Elsewhere.size() + 1) * sizeof(wchar_t)));
     ASSERT_EQ(Msiexec(L"/x \"" + Msi + L"\" /qn"), 0u);
     EXPECT_EQ(RunValue(), Elsewhere) << "a portable copy's autostart is not the package's to remove";
+}
+
+TEST_F(Install, RemovalTakesTheLogonTaskAwayThroughTheProgramsOwnSwitch)
+{
+    const std::wstring Msi = Package(L"x64"), Exe = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_EQ(InstallPackage(Msi), 0u);
+    // The autostart of a user who ran the program elevated, and a task of another program.
+    TStandInTasks Tasks({{L"Solvane Administrator", Quoted(Exe), L""}, {L"Backup", L"C:\\Backup\\backup.exe", L""}});
+    ASSERT_EQ(Tasks.ServiceState(), DWORD{SERVICE_RUNNING});
+    ASSERT_EQ(RemovePackage(Msi), 0u);
+    EXPECT_EQ(Tasks.Names(), std::vector<std::wstring>{L"Backup"});
+    EXPECT_FALSE(Exists(Exe));
 }
 
 TEST_F(Install, OneVersionIsOneProductWhateverThePlatformOrder)

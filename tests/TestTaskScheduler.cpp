@@ -549,10 +549,9 @@ HRESULT WINAPI CreateStandIn(REFCLSID Class, IUnknown* Outer, DWORD Context, COS
     for (const TFailure& Failure : TheScheduler.Failures)
         if (Failure.Pattern == L"CoCreateInstanceEx") return Failure.Status;
     if (!Expected) return REGDB_E_CLASSNOTREG;
-    auto* Service = new TServiceObject();
-    Results[0].hr = Service->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Results[0].pItf));
-    Service->Release();
-    return Results[0].hr;
+    Results[0].pItf = NewService();
+    Results[0].hr = S_OK;
+    return S_OK;
 }
 
 } // namespace
@@ -584,6 +583,15 @@ std::vector<std::wstring> TScheduler::CallsOf(const std::wstring& Prefix) const
 }
 
 TScheduler& Scheduler() { return TheScheduler; }
+
+IUnknown* NewService()
+{
+    auto* Service = new TServiceObject();
+    IUnknown* Result = nullptr;
+    Service->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Result));
+    Service->Release();
+    return Result;
+}
 
 void Install()
 {

@@ -5,6 +5,8 @@
 // program's Task Scheduler creator hands out.
 #include <windows.h>
 
+#include <unknwn.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,5 +62,8 @@ struct TScheduler {
 TScheduler& Scheduler();
 void Install();
 void Remove();
+
+// A new service object of the one scheduler, with one reference for the caller.
+IUnknown* NewService();
 
 } // namespace StandIn
