@@ -123,6 +123,17 @@ class OnePublisherAndUpperCaseCodes(unittest.TestCase):
         self.assertNotEqual(codes["x64"][2], codes["x86"][2])
 
 
+class Tables(unittest.TestCase):
+    def test_a_removal_takes_the_users_programs_folder_when_nothing_else_is_in_it(self):
+        """ICE64: a folder of the user's profile that the package may create is in RemoveFile.
+        Wine removes such folders before the files in them, so only the table can show it."""
+        for arch, msi in MSIS.items():
+            rows = [line.rstrip("\r").split("\t") for line in msi_table(msi, "RemoveFile").splitlines()[3:]]
+            self.assertIn(["Program", "", "UserPrograms", "2"], [row[1:] for row in rows], arch)
+            directories = {row[0]: row for row in (line.rstrip("\r").split("\t") for line in msi_table(msi, "Directory").splitlines()[3:])}
+            self.assertEqual(directories["UserPrograms"][1:], ["LocalAppDataFolder", "Programs"], arch)
+
+
 class Reproducible(unittest.TestCase):
     def test_packing_again_elsewhere_and_later_gives_the_same_bytes(self):
         """The release packed once more from the same executables, in another folder at another
