@@ -115,15 +115,21 @@ std::vector<TUninstallEntry> SolvaneEntries()
     return Found;
 }
 
-std::wstring FileVersion(const std::wstring& Path)
+// The file's version resource, empty when it has none.
+std::vector<BYTE> VersionResource(const std::wstring& Path)
 {
     DWORD Ignored = 0;
     std::vector<BYTE> Data(GetFileVersionInfoSizeW(Path.c_str(), &Ignored));
+    if (!Data.empty() && !GetFileVersionInfoW(Path.c_str(), 0, static_cast<DWORD>(Data.size()), Data.data())) Data.clear();
+    return Data;
+}
+
+std::wstring FileVersion(const std::wstring& Path)
+{
+    std::vector<BYTE> Data = VersionResource(Path);
     VS_FIXEDFILEINFO* Fixed = nullptr;
     UINT Size = 0;
-    if (Data.empty() || !GetFileVersionInfoW(Path.c_str(), 0, static_cast<DWORD>(Data.size()), Data.data()) ||
-        !VerQueryValueW(Data.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Size))
-        return L"";
+    if (Data.empty() || !VerQueryValueW(Data.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Size)) return L"";
     return std::to_wstring(HIWORD(Fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(Fixed->dwFileVersionMS)) + L"." +
            std::to_wstring(HIWORD(Fixed->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(Fixed->dwFileVersionLS));
 }
@@ -202,12 +208,10 @@ void CloseCopy(HWND Form)
 
 std::wstring CompanyName(const std::wstring& Path)
 {
-    DWORD Ignored = 0;
-    std::vector<BYTE> Data(GetFileVersionInfoSizeW(Path.c_str(), &Ignored));
+    std::vector<BYTE> Data = VersionResource(Path);
     wchar_t* Value = nullptr;
     UINT Size = 0;
-    if (Data.empty() || !GetFileVersionInfoW(Path.c_str(), 0, static_cast<DWORD>(Data.size()), Data.data()) ||
-        !VerQueryValueW(Data.data(), L"\\StringFileInfo\\040904B0\\CompanyName", reinterpret_cast<void**>(&Value), &Size))
+    if (Data.empty() || !VerQueryValueW(Data.data(), L"\\StringFileInfo\\040904B0\\CompanyName", reinterpret_cast<void**>(&Value), &Size))
         return L"";
     return Value;
 }
