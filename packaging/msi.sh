@@ -2,8 +2,9 @@
 # Builds the Windows Installer package of one executable with wixl:
 #   msi.sh ARCH VERSION EXE HELPER DATE_FILE OUT.msi
 # ARCH is x64 or x86, HELPER the package's helper program of the same platform, DATE_FILE the file
-# that holds the time the package carries (the commit's, as the build wrote it). The same inputs give the same bytes (see Release.py). The
-# component identities differ per platform and stay the same across versions.
+# that holds the time the package carries (the commit's, as the build wrote it). The same inputs
+# give the same bytes (see Release.py). The component identities differ per platform and stay the
+# same across versions.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 arch=$1 version=$2 epoch=$(cat "$5") out=$6
@@ -38,7 +39,9 @@ read -r product package < <(python3 "$HERE/Release.py" codes "$version" "$arch" 
 # run the program kept in the Binary table (type 2, the same flags).
 helper_actions=()
 while IFS=$'\t' read -r action type source _; do
-  [ "$source" = SetupHelper ] && helper_actions+=(-q "UPDATE CustomAction SET Type=$((type - 48)) WHERE Action='$action'")
+  if [ "$source" = SetupHelper ]; then
+    helper_actions+=(-q "UPDATE CustomAction SET Type=$((type - 48)) WHERE Action='$action'")
+  fi
 done < <(msiinfo export "$out" CustomAction | tr -d '\r' | tail -n +4)
 # What wixl leaves out: the upgrade's inclusive maximum (0x200: the same version of the other
 # platform) and feature migration (1), both in the row's key, and RemoveFolder's own folder.

@@ -1,8 +1,9 @@
 #pragma once
 // What the Windows Installer package does beyond copying files, in a helper program that only
 // the package carries and runs from its Binary table; the program itself never runs it. A
-// helper program rather than a DLL: Windows Installer runs it in every process setup, where the
-// DLL host of custom actions is not everywhere to be had. Every step is best effort and reports
+// program rather than a custom-action DLL: the installer only starts it and reads nothing back,
+// and it runs wherever a 32-bit program runs, also where the installer's 32-bit DLL host does
+// not (Wine on a machine that emulates 32-bit code). Every step is best effort and reports
 // nothing: a copy that will not close, or an autostart that cannot be moved, must not undo an
 // install or a removal; Windows Installer's own handling of files in use then takes over.
 #include <windows.h>
