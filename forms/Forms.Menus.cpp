@@ -62,17 +62,19 @@ HMENU BuildMenu(const TMenuItem& Parent, std::vector<TMenuItem*>& Commands)
 
 } // namespace
 
-void TPopupMenu::Popup(int X, int Y)
+bool TPopupMenu::Popup(int X, int Y, bool SelectFirst)
 {
     // Notifications keep arriving while the menu's own loop runs; each would open a menu inside
     // the last one, and none could end the program until all were closed.
-    if (FOpen) return;
+    if (FOpen) return false;
     FPopupPoint = {X, Y};
     std::vector<TMenuItem*> Commands;
     TMenuHandle Menu(BuildMenu(FItems, Commands));
     UINT Command = 0;
     {
         const TFlagScope Open(FOpen);
+        // The menu's own loop takes this key first, as if the user had pressed it.
+        if (SelectFirst) PostMessageW(FWindow.Handle(), WM_KEYDOWN, VK_DOWN, 0);
         // Commands come back as the return value rather than as WM_COMMAND.
         Command = static_cast<UINT>(TrackPopupMenuEx(Menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, X, Y, FWindow.Handle(), nullptr));
     }
@@ -82,7 +84,9 @@ void TPopupMenu::Popup(int X, int Y)
     // the quit message with it.
     if (TApplication::Terminated()) {
         PostQuitMessage(0);
-        return;
+        return false;
     }
-    if (Command > 0 && Command <= Commands.size()) Commands[Command - 1]->Click();
+    if (Command == 0 || Command > Commands.size()) return false;
+    Commands[Command - 1]->Click();
+    return true;
 }

@@ -68,9 +68,10 @@ public:
     // Where the menu was last asked to open, in screen coordinates.
     POINT PopupPoint() const noexcept { return FPopupPoint; }
 
-    // Shows the menu at the point and runs the chosen item's click before returning. While it is
-    // open (a call from inside its own message loop) a second one does not open.
-    void Popup(int X, int Y);
+    // Shows the menu at the point and runs the chosen item's click before returning; true when an
+    // item was chosen. While it is open (a call from inside its own message loop) a second one
+    // does not open. SelectFirst: opened from the keyboard, the first item is selected at once.
+    bool Popup(int X, int Y, bool SelectFirst = false);
     bool IsOpen() const noexcept { return FOpen; }
 
 private:

@@ -513,6 +513,7 @@ void TSolvaneForm::ChangeHotKeys()
         UpdateHotKeyCaptions();
         return Refused;
     });
+    ReturnFocusToNotificationArea();
 }
 
 void TSolvaneForm::OpenPersonalization()

@@ -203,6 +203,75 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
     EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
+// What the shell sends for each way of choosing the icon, handled one after the other. (Wine
+// keeps no keyboard cues: WM_QUERYUISTATE answers 0 whatever was set, so whether focus
+// rectangles show cannot be read here.)
+struct TChoiceOfIcon {
+    const char* Name;
+    std::vector<UINT> Events;
+};
+
+void SendTrayEvent(DWORD ProcessId, UINT Event)
+{
+    for (HWND Window : ProcessWindows(L"TSolvaneUtilWindow", ProcessId))
+        SendMessageTimeoutW(Window, TTrayIcon::CallbackMessage, MAKEWPARAM(1000, 780), MAKELPARAM(Event, 0), SMTO_ABORTIFHUNG, 10000, nullptr);
+}
+
+// The process's last record in the notification area is this NIM_ message.
+bool LastTrayRecordIs(DWORD ProcessId, DWORD Message)
+{
+    const std::vector<DWORD> Messages = TRecordingTaskbar::Messages(ProcessId);
+    return !Messages.empty() && Messages.back() == Message;
+}
+
+HWND FocusOf(HWND Window)
+{
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof(Info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Info) ? Info.hwndFocus : nullptr;
+}
+
+TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndItsControlsTakeTheKeys)
+{
+    TRecordingTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const HWND First = GetNextDlgTabItem(Form, nullptr, FALSE);
+    ASSERT_NE(First, nullptr);
+    SetCursorPos(1000, 700);
+    for (const TChoiceOfIcon& Choice : {TChoiceOfIcon{"click", {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}},
+                                        TChoiceOfIcon{"Enter", {NIN_KEYSELECT, NIN_KEYSELECT}},
+                                        TChoiceOfIcon{"Space", {NIN_KEYSELECT}}}) {
+        SCOPED_TRACE(Choice.Name);
+        for (UINT Event : Choice.Events) SendTrayEvent(Resident.Id(), Event);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; })) << "the keys go to the first control";
+
+        // Tab and Shift+Tab move among the controls; Space switches the one with the focus.
+        PressKeys({VK_TAB});
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == GetNextDlgTabItem(Form, First, FALSE); }));
+        INPUT ShiftTab[4] = {};
+        for (INPUT& Key : ShiftTab) Key.type = INPUT_KEYBOARD;
+        ShiftTab[0].ki.wVk = ShiftTab[3].ki.wVk = VK_SHIFT;
+        ShiftTab[1].ki.wVk = ShiftTab[2].ki.wVk = VK_TAB;
+        ShiftTab[2].ki.dwFlags = ShiftTab[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, ShiftTab, sizeof(INPUT));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; }));
+        const bool Before = Checked(First);
+        PressKeys({VK_SPACE});
+        EXPECT_TRUE(WaitUntil([&] { return Checked(First) != Before; }));
+        PressKeys({VK_SPACE});
+        EXPECT_TRUE(WaitUntil([&] { return Checked(First) == Before; }));
+
+        // Escape closes it and gives the focus back to the notification area.
+        PressKeys({VK_ESCAPE});
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(Form); }));
+        EXPECT_TRUE(WaitUntil([&] { return LastTrayRecordIs(Resident.Id(), NIM_SETFOCUS); }));
+    }
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
 TEST_F(Program, ThePicturesTakeTheShadesOfTheTaskbarAndTheFlyoutFromTheStartAndFollowThem)
 {
     TPersonalizeValues Personalize;
@@ -272,6 +341,7 @@ void Click(HWND Dialog, int Id) { SendMessageTimeoutW(GetDlgItem(Dialog, Id), BM
 
 TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
 {
+    TRecordingTaskbar Taskbar;
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
@@ -287,6 +357,8 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     SetForegroundWindow(Dialog);
     PressKeys({VK_RETURN});
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_TRUE(WaitUntil([&] { return LastTrayRecordIs(Resident.Id(), NIM_SETFOCUS); }))
+        << "the focus goes back to the notification area";
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F9}) << "stored when applied";
     EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), 0u);
 

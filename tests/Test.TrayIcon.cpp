@@ -342,6 +342,8 @@ TEST_F(TrayIcon, AContextMenuEventOpensTheMenuAtTheGivenPointWithTheShiftState)
     });
 
     SetTimer(nullptr, 0, 20, &TMenuDriver::Tick);
+    // A right click, as the shell reports it: the button's release, then the menu event.
+    Callback(WM_RBUTTONUP, MAKEWPARAM(300, 200));
     Callback(WM_CONTEXTMENU, MAKEWPARAM(300, 200));
 
     EXPECT_TRUE(TMenuDriver::SawMenu);
@@ -350,6 +352,65 @@ TEST_F(TrayIcon, AContextMenuEventOpensTheMenuAtTheGivenPointWithTheShiftState)
     EXPECT_EQ(Shifts, (std::vector<TShiftState>{{ssShift, ssCtrl}}));
     EXPECT_EQ(Chosen, (std::vector<std::wstring>{L"Second"}));
     EXPECT_EQ(Clicks, 0);
+}
+
+// The menu key or Shift+F10 on the icon: no right click before the event. The menu opens with
+// its first item selected, and closed without a choice it gives the focus back to the shell.
+struct TKeyboardMenuDriver {
+    static inline bool FirstSelected = false;
+    static inline bool SawMenu = false;
+    static inline WPARAM Key = VK_ESCAPE;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Menu = FindWindowW(L"#32768", nullptr);
+        if (!Menu || !IsWindowVisible(Menu)) {
+            if (SawMenu) KillTimer(nullptr, Timer);
+            return;
+        }
+        if (SawMenu) return;
+        SawMenu = true;
+        const auto Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
+        FirstSelected = (GetMenuState(Items, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+        PostMessageW(Menu, WM_KEYDOWN, Key, 0);
+    }
+};
+
+TEST_F(TrayIcon, FromTheKeyboardTheMenuOpensOnItsFirstItemAndEscapeGivesTheFocusBack)
+{
+    TPopupMenu Menu;
+    std::vector<std::wstring> Chosen;
+    auto Choose = [&](TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); };
+    Menu.Items().Add(std::make_unique<TMenuItem>(L"First", Choose));
+    Menu.Items().Add(std::make_unique<TMenuItem>(L"Second", Choose));
+    Icon->SetPopupMenu(&Menu);
+    for (const WPARAM Key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        SCOPED_TRACE(Key == VK_RETURN ? "Enter" : "Escape");
+        TKeyboardMenuDriver::SawMenu = TKeyboardMenuDriver::FirstSelected = false;
+        TKeyboardMenuDriver::Key = Key;
+        TShellSpy::Sent.clear();
+        SetTimer(nullptr, 0, 20, &TKeyboardMenuDriver::Tick);
+        Callback(WM_CONTEXTMENU, MAKEWPARAM(300, 200));
+        EXPECT_TRUE(TKeyboardMenuDriver::SawMenu);
+        EXPECT_TRUE(TKeyboardMenuDriver::FirstSelected);
+        // A choice leaves the focus to what the item does; Escape hands it back to the shell.
+        EXPECT_EQ(TShellSpy::Messages(), Key == VK_RETURN ? std::vector<DWORD>{} : std::vector<DWORD>{NIM_SETFOCUS});
+    }
+    EXPECT_EQ(Chosen, std::vector<std::wstring>{L"First"});
+}
+
+TEST_F(TrayIcon, EnterAndSpaceGoToTheirOwnHandlerAndAreAClickWithoutOne)
+{
+    Callback(NIN_KEYSELECT);
+    EXPECT_EQ(Clicks, 1);
+    int KeySelects = 0;
+    Icon->SetOnKeySelect([&](TObject* Sender) {
+        EXPECT_EQ(Sender, Icon.get());
+        ++KeySelects;
+    });
+    Callback(NIN_KEYSELECT);
+    Callback(NIN_KEYSELECT);
+    EXPECT_EQ(KeySelects, 2);
+    EXPECT_EQ(Clicks, 1);
 }
 
 TEST_F(TrayIcon, ContextMenuCoordinatesAreSigned)

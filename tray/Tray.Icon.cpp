@@ -7,6 +7,7 @@
 
 #include "Core.Handles.h"
 #include "Core.Libraries.h"
+#include "Forms.Application.h"
 #include "Tray.Helpers.h"
 #include "Versions.Helpers.h"
 
@@ -171,7 +172,7 @@ void TTrayIcon::HandleCallback(WORD Event, WPARAM wParam)
         // Version 4 puts the anchor in wParam as signed coordinates: monitors left of or above
         // the primary one have negative ones.
         if (AutoPopupMenu)
-            PopupAt(static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)));
+            PopupAt(static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)), FMenuSource.FromKeyboard(GetTickCount()));
         else
             Click();
         break;
@@ -184,14 +185,20 @@ void TTrayIcon::HandleCallback(WORD Event, WPARAM wParam)
         }
         break;
     case WM_RBUTTONUP:
-        // From Vista on the menu comes with WM_CONTEXTMENU instead.
+        // From Vista on the menu comes with WM_CONTEXTMENU instead, right after this.
+        FMenuSource.RightButtonReleased(GetTickCount());
         if (Versions::IsWindowsVistaOrGreater()) break;
         if (AutoPopupMenu)
             PopupAtCursor();
         else
             Click();
         break;
-    case NIN_KEYSELECT: Click(); break;
+    case NIN_KEYSELECT:
+        if (FOnKeySelect)
+            FOnKeySelect(this);
+        else
+            Click();
+        break;
     case NIN_BALLOONUSERCLICK:
         FNotifyIconData.uFlags &= ~NIF_INFO;
         Send(NIM_MODIFY);
@@ -201,7 +208,7 @@ void TTrayIcon::HandleCallback(WORD Event, WPARAM wParam)
     }
 }
 
-void TTrayIcon::PopupAt(int X, int Y)
+void TTrayIcon::PopupAt(int X, int Y, bool FromKeyboard)
 {
     // A click that arrives while the menu is open is handled inside the menu's own loop.
     if (FPopupMenu->IsOpen()) return;
@@ -218,7 +225,9 @@ void TTrayIcon::PopupAt(int X, int Y)
     }
     // Our thread must own the foreground, or the menu would not close on a click elsewhere.
     SetForegroundWindow(Handle());
-    FPopupMenu->Popup(X, Y);
+    // Closed without a choice (Escape), the focus goes back to the notification area, as from
+    // Windows' own menus there, unless the user clicked somewhere else.
+    if (!FPopupMenu->Popup(X, Y, FromKeyboard) && !TApplication::Terminated() && TrayKeyboard::MayReturnFocus(Handle())) SetFucus();
 }
 
 void TTrayIcon::PopupAtCursor()

@@ -9,6 +9,7 @@
 #include "Forms.Classes.h"
 #include "Forms.Menus.h"
 #include "Forms.Window.h"
+#include "Tray.Keyboard.h"
 
 // The shell call behind every change; tests replace it to see the records sent.
 using TShellNotifyIcon = BOOL(WINAPI*)(DWORD Message, PNOTIFYICONDATAW Data);
@@ -43,6 +44,8 @@ public:
     void SetVisible(bool Value);
 
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    // Enter or Space on the icon; without a handler they are a click.
+    void SetOnKeySelect(TNotifyEvent Value) { FOnKeySelect = std::move(Value); }
     void SetOnBalloonClick(TNotifyEvent Value) { FOnBalloonClick = std::move(Value); }
     void SetOnPopupMenu(TTrayPopupMenuEvent Value) { FOnPopupMenu = std::move(Value); }
 
@@ -63,7 +66,7 @@ private:
     void Send(DWORD Message);
     void Modify();
     void Add();
-    void PopupAt(int X, int Y);
+    void PopupAt(int X, int Y, bool FromKeyboard = false);
     void PopupAtCursor();
     bool IsProcess64Bit(HANDLE Process) const;
     bool GetIconRectFromToolbar(HWND Toolbar, RECT& Result) const;
@@ -82,7 +85,9 @@ private:
     UINT FID = 0;
     TPopupMenu* FPopupMenu = nullptr;
     TNotifyEvent FOnClick;
+    TNotifyEvent FOnKeySelect;
     TNotifyEvent FOnBalloonClick;
+    TrayKeyboard::TMenuSource FMenuSource;
     TTrayPopupMenuEvent FOnPopupMenu;
     std::wstring FBalloonHint;
     std::wstring FBalloonTitle;

@@ -5,6 +5,7 @@
 #include "Core.Libraries.h"
 #include "Desktop.Theme.h"
 #include "Tray.Helpers.h"
+#include "Tray.Keyboard.h"
 #include "Tray.Notify.Look.h"
 #include "Versions.Helpers.h"
 
@@ -94,6 +95,7 @@ TTrayNotifyWindow::TTrayNotifyWindow(const std::wstring& ClassName, int ClientWi
 {
     FTrayIcon = std::make_unique<TTrayIcon>(this);
     FTrayIcon->SetOnClick([this](TObject* Sender) { TrayIconClick(Sender); });
+    FTrayIcon->SetOnKeySelect([this](TObject*) { TrayIconKeySelect(); });
     FTrayIcon->SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     // Another instance of the program shows this window (ShowWindowAsync), also from a process
@@ -200,11 +202,28 @@ void TTrayNotifyWindow::TrayIconClick(TObject*)
         ShowWindow(Handle(), SW_RESTORE);
 }
 
+// Enter or Space on the icon opens the flyout, never closes it: for Enter the shell sends the
+// event twice, and the second must leave the flyout just opened. The keyboard then works in it
+// at once, with the focus and access keys shown.
+void TTrayNotifyWindow::TrayIconKeySelect()
+{
+    if (Showing()) return;
+    ShowWindow(Handle(), SW_RESTORE);
+    TrayKeyboard::ShowCues(Handle());
+}
+
+// Closed from the keyboard, the focus goes back to the notification area it came from.
+void TTrayNotifyWindow::HideFromKeyboard()
+{
+    ShowWindow(Handle(), SW_HIDE);
+    FTrayIcon->SetFucus();
+}
+
 void TTrayNotifyWindow::KeyDown(WORD& Key, TShiftState Shift)
 {
     TCompatibleForm::KeyDown(Key, Shift);
     if (Key == VK_F4 && Shift.Contains(ssAlt)) {
-        ShowWindow(Handle(), SW_HIDE);
+        HideFromKeyboard();
         // Taken, or the system would turn it into a close of the main form and end the program.
         Key = 0;
     }
@@ -213,7 +232,7 @@ void TTrayNotifyWindow::KeyDown(WORD& Key, TShiftState Shift)
 void TTrayNotifyWindow::KeyPress(wchar_t& Key)
 {
     TCompatibleForm::KeyPress(Key);
-    if (Key == 27) ShowWindow(Handle(), SW_HIDE);
+    if (Key == 27) HideFromKeyboard();
 }
 
 void TTrayNotifyWindow::ShowWindowChanged(bool Shown)
@@ -223,6 +242,8 @@ void TTrayNotifyWindow::ShowWindowChanged(bool Shown)
         Realign();
         SetActiveWindow(Handle());
         SetForegroundWindow(Handle());
+        // Keys go to a control, not to the form, so that they work among the controls.
+        TrayKeyboard::FocusFirstControl(Handle());
         NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, Handle(), OBJID_CLIENT, CHILDID_SELF);
     } else {
         if (HWND First = GetNextDlgTabItem(Handle(), nullptr, FALSE)) ::SetFocus(First);

@@ -42,6 +42,8 @@ public:
     void Reposition();
     // Rebuilds every picture that depends on the resolution.
     virtual void UpdateIcons() = 0;
+    // The keyboard focus back to the notification area, after a window the user closed.
+    void ReturnFocusToNotificationArea() { FTrayIcon->SetFucus(); }
 
 protected:
     TTrayNotifyWindow(const std::wstring& ClassName, int ClientWidth, int ClientHeight);
@@ -52,6 +54,8 @@ protected:
 
 private:
     void TrayIconClick(TObject* Sender);
+    void TrayIconKeySelect();
+    void HideFromKeyboard();
     void UpdateWindowStyle();
     void PlaceAtIcon();
     void PlaceAt(const RECT& Anchor, bool UseMargins);
