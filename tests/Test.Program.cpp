@@ -209,6 +209,7 @@ TEST_F(Program, FirstStartFlyoutSwitchAndExitFromTheMenu)
 struct TChoiceOfIcon {
     const char* Name;
     std::vector<UINT> Events;
+    bool Keyboard;
 };
 
 void SendTrayEvent(DWORD ProcessId, UINT Event)
@@ -231,7 +232,7 @@ HWND FocusOf(HWND Window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Info) ? Info.hwndFocus : nullptr;
 }
 
-TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndItsControlsTakeTheKeys)
+TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndFromTheKeyboardItsControlsTakeTheKeys)
 {
     TRecordingTaskbar Taskbar;
     HWND Form = Start();
@@ -239,30 +240,30 @@ TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndItsControlsTakeThe
     const HWND First = GetNextDlgTabItem(Form, nullptr, FALSE);
     ASSERT_NE(First, nullptr);
     SetCursorPos(1000, 700);
-    for (const TChoiceOfIcon& Choice : {TChoiceOfIcon{"click", {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}},
-                                        TChoiceOfIcon{"Enter", {NIN_KEYSELECT, NIN_KEYSELECT}},
-                                        TChoiceOfIcon{"Space", {NIN_KEYSELECT}}}) {
+    for (const TChoiceOfIcon& Choice : {TChoiceOfIcon{"click", {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}, false},
+                                        TChoiceOfIcon{"Enter", {NIN_KEYSELECT, NIN_KEYSELECT}, true},
+                                        TChoiceOfIcon{"Space", {NIN_KEYSELECT}, true}}) {
         SCOPED_TRACE(Choice.Name);
         for (UINT Event : Choice.Events) SendTrayEvent(Resident.Id(), Event);
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
-        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; })) << "the keys go to the first control";
-
-        // Tab and Shift+Tab move among the controls; Space switches the one with the focus.
-        PressKeys({VK_TAB});
-        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == GetNextDlgTabItem(Form, First, FALSE); }));
-        INPUT ShiftTab[4] = {};
-        for (INPUT& Key : ShiftTab) Key.type = INPUT_KEYBOARD;
-        ShiftTab[0].ki.wVk = ShiftTab[3].ki.wVk = VK_SHIFT;
-        ShiftTab[1].ki.wVk = ShiftTab[2].ki.wVk = VK_TAB;
-        ShiftTab[2].ki.dwFlags = ShiftTab[3].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(4, ShiftTab, sizeof(INPUT));
-        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; }));
-        const bool Before = Checked(First);
-        PressKeys({VK_SPACE});
-        EXPECT_TRUE(WaitUntil([&] { return Checked(First) != Before; }));
-        PressKeys({VK_SPACE});
-        EXPECT_TRUE(WaitUntil([&] { return Checked(First) == Before; }));
-
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; })) << "open, and still open after every event";
+        if (Choice.Keyboard) {
+            EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; })) << "the keys go to the first control";
+            // Tab and Shift+Tab move among the controls; Space switches the one with the focus.
+            PressKeys({VK_TAB});
+            EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == GetNextDlgTabItem(Form, First, FALSE); }));
+            INPUT ShiftTab[4] = {};
+            for (INPUT& Key : ShiftTab) Key.type = INPUT_KEYBOARD;
+            ShiftTab[0].ki.wVk = ShiftTab[3].ki.wVk = VK_SHIFT;
+            ShiftTab[1].ki.wVk = ShiftTab[2].ki.wVk = VK_TAB;
+            ShiftTab[2].ki.dwFlags = ShiftTab[3].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(4, ShiftTab, sizeof(INPUT));
+            EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) == First; }));
+            const bool Before = Checked(First);
+            PressKeys({VK_SPACE});
+            EXPECT_TRUE(WaitUntil([&] { return Checked(First) != Before; }));
+            PressKeys({VK_SPACE});
+            EXPECT_TRUE(WaitUntil([&] { return Checked(First) == Before; }));
+        }
         // Escape closes it and gives the focus back to the notification area.
         PressKeys({VK_ESCAPE});
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(Form); }));

@@ -204,11 +204,13 @@ void TTrayNotifyWindow::TrayIconClick(TObject*)
 
 // Enter or Space on the icon opens the flyout, never closes it: for Enter the shell sends the
 // event twice, and the second must leave the flyout just opened. The keyboard then works in it
-// at once, with the focus and access keys shown.
+// at once: the focus on the first control, where keys work among the controls, and the focus
+// and access keys shown.
 void TTrayNotifyWindow::TrayIconKeySelect()
 {
     if (Showing()) return;
     ShowWindow(Handle(), SW_RESTORE);
+    TrayKeyboard::FocusFirstControl(Handle());
     TrayKeyboard::ShowCues(Handle());
 }
 
@@ -242,8 +244,6 @@ void TTrayNotifyWindow::ShowWindowChanged(bool Shown)
         Realign();
         SetActiveWindow(Handle());
         SetForegroundWindow(Handle());
-        // Keys go to a control, not to the form, so that they work among the controls.
-        TrayKeyboard::FocusFirstControl(Handle());
         NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, Handle(), OBJID_CLIENT, CHILDID_SELF);
     } else {
         if (HWND First = GetNextDlgTabItem(Handle(), nullptr, FALSE)) ::SetFocus(First);
