@@ -319,13 +319,19 @@ struct TMenuDriver {
     }
 };
 
+// A menu of two items, "First" and "Second"; the caption of each one chosen goes into Chosen.
+void AddTwoItems(TPopupMenu& Menu, std::vector<std::wstring>& Chosen)
+{
+    auto Choose = [&Chosen](TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); };
+    Menu.Items().Add(std::make_unique<TMenuItem>(L"First", Choose));
+    Menu.Items().Add(std::make_unique<TMenuItem>(L"Second", Choose));
+}
+
 TEST_F(TrayIcon, AContextMenuEventOpensTheMenuAtTheGivenPointWithTheShiftState)
 {
     TPopupMenu Menu;
     std::vector<std::wstring> Chosen;
-    auto Choose = [&](TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); };
-    Menu.Items().Add(std::make_unique<TMenuItem>(L"First", Choose));
-    Menu.Items().Add(std::make_unique<TMenuItem>(L"Second", Choose));
+    AddTwoItems(Menu, Chosen);
     Icon->SetPopupMenu(&Menu);
     // Shift and Ctrl held as the menu is asked for, released before it opens.
     BYTE Keys[256] = {};
@@ -379,9 +385,7 @@ TEST_F(TrayIcon, FromTheKeyboardTheMenuOpensOnItsFirstItemAndEscapeGivesTheFocus
 {
     TPopupMenu Menu;
     std::vector<std::wstring> Chosen;
-    auto Choose = [&](TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); };
-    Menu.Items().Add(std::make_unique<TMenuItem>(L"First", Choose));
-    Menu.Items().Add(std::make_unique<TMenuItem>(L"Second", Choose));
+    AddTwoItems(Menu, Chosen);
     Icon->SetPopupMenu(&Menu);
     for (const WPARAM Key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
         SCOPED_TRACE(Key == VK_RETURN ? "Enter" : "Escape");
