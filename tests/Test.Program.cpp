@@ -273,6 +273,68 @@ TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndFromTheKeyboardIts
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
+// The letter after the "&" of a control's caption.
+wchar_t AccessKey(HWND Control)
+{
+    wchar_t Text[128] = {};
+    GetWindowTextW(Control, Text, 128);
+    const wchar_t* Amp = wcschr(Text, L'&');
+    return Amp ? Amp[1] : 0;
+}
+
+// The character typed as the keyboard of any language would type it, with Alt held or not.
+void TypeCharacter(wchar_t Character, bool WithAlt)
+{
+    std::vector<INPUT> Inputs;
+    auto Key = [&](WORD Vk, WORD Scan, DWORD Flags) {
+        INPUT Input{};
+        Input.type = INPUT_KEYBOARD;
+        Input.ki.wVk = Vk;
+        Input.ki.wScan = Scan;
+        Input.ki.dwFlags = Flags;
+        Inputs.push_back(Input);
+    };
+    const SHORT Vk = Character < 0x80 ? VkKeyScanW(Character) : -1;
+    if (WithAlt) Key(VK_MENU, 0, 0);
+    if (Vk != -1 && !(Vk & 0x0100)) {
+        Key(LOBYTE(Vk), 0, 0);
+        Key(LOBYTE(Vk), 0, KEYEVENTF_KEYUP);
+    } else {
+        Key(0, Character, KEYEVENTF_UNICODE);
+        Key(0, Character, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
+    }
+    if (WithAlt) Key(VK_MENU, 0, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
+// In the flyout opened from the keyboard, the letter a switch's caption marks switches it, typed
+// alone or with Alt, in the program's language (English here, Russian in its own run).
+TEST_F(Program, ASwitchsAccessKeyWorksWithAndWithoutAlt)
+{
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    SendTrayEvent(Resident.Id(), NIN_KEYSELECT);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(Form) == GetNextDlgTabItem(Form, nullptr, FALSE); }));
+    // The border suppression's switch: nothing outside the program changes with it.
+    const HWND Border = ButtonsOf(Form)[0];
+    const wchar_t Letter = AccessKey(Border);
+    ASSERT_NE(Letter, 0) << "its caption marks a letter";
+    // With Alt only a Latin letter: the display's keyboard here is English, and Alt with a
+    // Cyrillic letter typed in as a character reaches no program as a key.
+    std::vector<bool> Ways{false};
+    if (Letter < 0x80) Ways.push_back(true);
+    for (bool WithAlt : Ways) {
+        SCOPED_TRACE(WithAlt ? "with Alt" : "alone");
+        const bool Before = Checked(Border);
+        TypeCharacter(Letter, WithAlt);
+        EXPECT_TRUE(WaitUntil([&] { return Checked(Border) != Before; }));
+        EXPECT_TRUE(IsWindowVisible(Form));
+    }
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
 TEST_F(Program, ThePicturesTakeTheShadesOfTheTaskbarAndTheFlyoutFromTheStartAndFollowThem)
 {
     TPersonalizeValues Personalize;
