@@ -17,21 +17,11 @@ import Release
 IDENTIFIER = "Solvane.Solvane"
 SCHEMA = "1.10.0"
 DESCRIPTION = "Switches desktop settings with one click from the notification area: wallpaper, window animations, UI effects, smooth scrolling, a video-call app's red sharing frame."
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def sha256(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest().upper()
-
-
-def website():
-    with open(os.path.join(HERE, "..", "resources", "Strings.rc"), encoding="utf-8") as f:
-        for line in f:
-            parts = line.strip().split(",", 1)
-            if parts[0] == "12":
-                return parts[1].strip().strip('"')
-    raise SystemExit("Manifests.py: no website (text 12) in Strings.rc")
 
 
 def msi_property(msi, wanted):
@@ -106,7 +96,7 @@ def main():
             ("ManifestType", "installer"), ("ManifestVersion", SCHEMA)]),
         f"{IDENTIFIER}.locale.en-US.yaml": yaml("defaultLocale", common + [
             ("PackageLocale", "en-US"), ("Publisher", Release.publisher()), ("PackageName", "Solvane"),
-            ("PackageUrl", website()), ("License", "Proprietary"), ("Copyright", f"© 2026 {Release.publisher()}"),
+            ("PackageUrl", Release.website()), ("License", "Proprietary"), ("Copyright", f"© 2026 {Release.publisher()}"),
             ("ShortDescription", "Desktop settings in one click from the notification area"),
             ("Description", DESCRIPTION), ("Moniker", "solvane"),
             ("ManifestType", "defaultLocale"), ("ManifestVersion", SCHEMA)]),
@@ -119,7 +109,7 @@ def main():
     scoop = {
         "version": version,
         "description": DESCRIPTION,
-        "homepage": website(),
+        "homepage": Release.website(),
         "license": "Proprietary",
         "architecture": {
             "64bit": {"url": url(archive), "hash": zip_hash.lower(), "bin": "Solvane64.exe",

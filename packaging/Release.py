@@ -6,6 +6,7 @@
     Release.py zip OUT EPOCH FILE...            writes a zip whose entries carry the time EPOCH
     Release.py publisher                        prints the publisher, the executables' CompanyName
     Release.py upgrade-code                     prints the upgrade code every package shares
+    Release.py website                          prints the program's website, text 12 of its strings
 
 The product code follows from the version and the platform alone: a package rebuilt from the
 same version is the same product. The package code follows from everything that goes into the
@@ -158,6 +159,15 @@ def publisher():
     return found.group(1)
 
 
+def website():
+    with open(os.path.join(HERE, "..", "resources", "Strings.rc"), encoding="utf-8") as f:
+        for line in f:
+            parts = line.strip().split(",", 1)
+            if parts[0] == "12":
+                return parts[1].strip().strip('"')
+    raise SystemExit("Release.py: no website (text 12) in Strings.rc")
+
+
 def main():
     command, arguments = sys.argv[1], sys.argv[2:]
     if command == "codes":
@@ -168,6 +178,8 @@ def main():
         write_zip(arguments[0], arguments[1], arguments[2:])
     elif command == "publisher":
         print(publisher())
+    elif command == "website":
+        print(website())
     elif command == "upgrade-code":
         print(str(UPGRADE_CODE).upper())
     else:

@@ -15,8 +15,7 @@ case $arch in
   x86) program=6254E203-1365-465D-B77A-2C0545F9B883 shortcut=A6190313-9744-4029-A177-F4A226351619 ;;
   *) echo "msi.sh: unknown platform $arch" >&2; exit 2 ;;
 esac
-# The program's website, text 12 of its string table; the publisher, its CompanyName.
-website=$(sed -n 's/^ *12, "\(.*\)"$/\1/p' "$HERE/../resources/Strings.rc" | head -1)
+website=$(python3 "$HERE/Release.py" website)
 publisher=$(python3 "$HERE/Release.py" publisher)
 upgrade=$(python3 "$HERE/Release.py" upgrade-code)
 mkdir -p "$(dirname "$out")"

@@ -139,7 +139,7 @@ package_dist() {
   date=$BUILD/x64/generated/source-date.txt
   epoch=$(cat "$date")
   dist=$BUILD/dist
-  website=$(sed -n 's/^ *12, "\(.*\)"$/\1/p' "$ROOT/resources/Strings.rc" | head -1)
+  website=$(python3 "$ROOT/packaging/Release.py" website)
   rm -rf "$dist"
   mkdir -p "$dist"
   bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$BUILD/x64/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x64.msi"
