@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Core.Accessibility.h"
+#include "Core.Language.h"
 #include "Forms.Themes.h"
 
 #include "Versions.Helpers.h"
@@ -119,6 +121,15 @@ bool TCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
     return true;
 }
 
+namespace {
+
+// The name assistive technology gives the link's action.
+constexpr UINT LinkOpenText = 600;
+
+bool IsEnterKey(const MSG* Message) noexcept { return Message && Message->message == WM_KEYDOWN && Message->wParam == VK_RETURN; }
+
+} // namespace
+
 TStaticText::TStaticText(TControl* AParent) : TCustomStaticText(AParent), FLinkFont(Font())
 {
     FLinkFont.SetOnChange([this] { Invalidate(); });
@@ -197,11 +208,27 @@ LRESULT TStaticText::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         RefreshLinkFont();
         Invalidate();
         break;
+    // A link opens with Enter as with Space, as Windows' own links do; Enter would otherwise go
+    // to the dialog's default button.
+    case WM_GETDLGCODE:
+        if (FLinkMode && IsEnterKey(reinterpret_cast<const MSG*>(lParam))) return DLGC_WANTCHARS | DLGC_WANTMESSAGE;
+        break;
+    case WM_KEYDOWN:
+        if (FLinkMode && wParam == VK_RETURN) {
+            Click();
+            return 0;
+        }
+        break;
     case WM_CHAR:
         if (wParam == L' ') {
             Click();
             return 0;
         }
+        break;
+    case WM_GETOBJECT:
+        if (FLinkMode)
+            if (const LRESULT Answer = Accessibility::AnswerLinkObject(Handle(), wParam, lParam, TLang::GetString(LinkOpenText), [this] { Click(); }))
+                return Answer;
         break;
     case WM_UPDATEUISTATE: {
         const WORD Action = LOWORD(wParam), Flags = HIWORD(wParam);

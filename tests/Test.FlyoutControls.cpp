@@ -3,9 +3,14 @@
 // flyout that holds each of them.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <oleacc.h>
+
 #include <string>
 #include <vector>
 
+#include "Core.Accessibility.h"
+#include "Core.Language.h"
 #include "Core.UI.h"
 #include "TestSupport.h"
 #include "Tray.Notify.Controls.h"
@@ -219,6 +224,77 @@ TEST_F(FlyoutControls, SpaceOnTheLinkClicksItOnceAndIsTaken)
     EXPECT_EQ(Clicks, 1);
     SendMessageW(Link.Handle(), WM_CHAR, L'x', 0);
     EXPECT_EQ(Clicks, 1);
+}
+
+// Enter reaches a link through the dialog manager and opens it, as Space does; a plain text
+// leaves Enter to the dialog.
+TEST_F(FlyoutControls, EnterAndSpaceOpenALinkOnceThroughTheDialogManager)
+{
+    const struct {
+        bool LinkMode;
+        UINT Message;
+        WPARAM Key;
+        int Clicks;
+    } Cases[] = {{true, WM_KEYDOWN, VK_RETURN, 1}, {true, WM_CHAR, L' ', 1}, {false, WM_KEYDOWN, VK_RETURN, 0}, {true, WM_KEYDOWN, VK_TAB, 0}};
+    for (const auto& Case : Cases) {
+        TStaticText Link(Host.get());
+        Link.SetText(L"&Personalization");
+        Link.SetLinkMode(Case.LinkMode);
+        int Clicks = 0;
+        Link.SetOnClick([&](TObject*) { ++Clicks; });
+        MSG Key{Link.Handle(), Case.Message, Case.Key, 0, 0, {}};
+        IsDialogMessageW(Host->Handle(), &Key);
+        EXPECT_EQ(Clicks, Case.Clicks) << "link " << Case.LinkMode << ", message " << Case.Message << ", key " << Case.Key;
+    }
+}
+
+// What a screen reader learns of the link, through oleacc as it asks.
+TEST_F(FlyoutControls, TheLinkSaysItIsALinkAndOpensAsItsDefaultAction)
+{
+    // The object travels marshalled, in an apartment, as in the program, which starts OLE.
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    struct TOle {
+        ~TOle() { OleUninitialize(); }
+    } Ole;
+    TLang::InitializeModule();
+    TStaticText Link(Host.get());
+    Link.SetText(L"&Personalization");
+    Link.SetLinkMode(true);
+    int Clicks = 0;
+    Link.SetOnClick([&](TObject*) { ++Clicks; });
+    IAccessible* Object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Link.Handle(), OBJID_CLIENT, Accessibility::AccessibleInterface, reinterpret_cast<void**>(&Object)), S_OK);
+    VARIANT Self{};
+    Self.vt = VT_I4;
+    Self.lVal = CHILDID_SELF;
+    VARIANT Role{}, State{};
+    ASSERT_EQ(Object->get_accRole(Self, &Role), S_OK);
+    EXPECT_EQ(Role.lVal, ROLE_SYSTEM_LINK);
+    ASSERT_EQ(Object->get_accState(Self, &State), S_OK);
+    EXPECT_EQ(State.lVal & (STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE), STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE);
+    BSTR Name = nullptr, Action = nullptr;
+    ASSERT_EQ(Object->get_accName(Self, &Name), S_OK);
+    EXPECT_STREQ(Name, L"Personalization");
+    ASSERT_EQ(Object->get_accDefaultAction(Self, &Action), S_OK);
+    EXPECT_STREQ(Action, L"Open");
+    SysFreeString(Name);
+    SysFreeString(Action);
+    long Left = 0, Top = 0, Width = 0, Height = 0;
+    EXPECT_EQ(Object->accLocation(&Left, &Top, &Width, &Height, Self), S_OK) << "where it is, from its window";
+    EXPECT_EQ(Width, Link.Width());
+    EXPECT_EQ(Object->accDoDefaultAction(Self), S_OK);
+    EXPECT_EQ(Clicks, 1);
+    Link.SetEnabled(false);
+    EXPECT_NE(Object->accDoDefaultAction(Self), S_OK) << "a greyed link does not open";
+    EXPECT_EQ(Clicks, 1);
+    Object->Release();
+
+    Link.SetLinkMode(false);
+    ASSERT_EQ(AccessibleObjectFromWindow(Link.Handle(), OBJID_CLIENT, Accessibility::AccessibleInterface, reinterpret_cast<void**>(&Object)), S_OK);
+    VARIANT PlainRole{};
+    Object->get_accRole(Self, &PlainRole);
+    EXPECT_NE(PlainRole.lVal, ROLE_SYSTEM_LINK) << "plain text is no link";
+    Object->Release();
 }
 
 TEST_F(FlyoutControls, TheLinkFollowsTheKeyboardCues)
