@@ -178,6 +178,8 @@ LRESULT AnswerLinkObject(HWND Window, WPARAM wParam, LPARAM lParam, const std::w
     return Result > 0 ? Result : 0;
 }
 
+TAnnotations::TAnnotations() = default;
+
 TAnnotations::~TAnnotations()
 {
     while (!FAnnotated.empty()) Forget(FAnnotated.back());

@@ -25,7 +25,7 @@ extern const IID AccessibleInterface;
 // no-op where Windows has no annotation service; the answer says whether it was stored.
 class TAnnotations {
 public:
-    TAnnotations() = default;
+    TAnnotations();
     ~TAnnotations();
     TAnnotations(const TAnnotations&) = delete;
     TAnnotations& operator=(const TAnnotations&) = delete;

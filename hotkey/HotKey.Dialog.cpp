@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "Core.Accessibility.h"
 #include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Core.Libraries.h"
@@ -22,6 +23,7 @@ struct TDialogState {
     POINT Anchor;
     int Dpi = USER_DEFAULT_SCREEN_DPI;
     TGdiObject Font; // the dialog's font at its resolution, where that is not the system's
+    Accessibility::TAnnotations Annotations;
 };
 
 // Windows moved the dialog to a monitor of another resolution; numbers that no monitor has, or
@@ -38,6 +40,33 @@ void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
 
+std::wstring ItemText(HWND Dialog, int Id)
+{
+    wchar_t Text[256] = {};
+    GetDlgItemTextW(Dialog, Id, Text, static_cast<int>(std::size(Text)));
+    return Text;
+}
+
+// A row's state line, which a screen reader also reads as the description of the row's field.
+void SetStateLine(HWND Dialog, TDialogState& State, int Row, const std::wstring& Text)
+{
+    SetDlgItemTextW(Dialog, RowIds[Row] + rcState, Text.c_str());
+    State.Annotations.SetDescription(GetDlgItem(Dialog, RowIds[Row] + rcKey), Text);
+}
+
+// The row's boxes carry their row in their names, since two of each read alike: "Show or hide
+// the wallpaper: with the Win key".
+void NameRow(HWND Dialog, TDialogState& State, int Row)
+{
+    std::wstring Label = Accessibility::NameFromText(ItemText(Dialog, RowIds[Row] + rcLabel));
+    while (!Label.empty() && (Label.back() == L':' || Label.back() == L' ')) Label.pop_back();
+    State.Annotations.SetName(GetDlgItem(Dialog, RowIds[Row] + rcKey), Label);
+    for (const int Box : {rcWin, rcOff}) {
+        const int Id = RowIds[Row] + Box;
+        State.Annotations.SetName(GetDlgItem(Dialog, Id), Label + L": " + Accessibility::NameFromText(ItemText(Dialog, Id)));
+    }
+}
+
 bool IsChecked(HWND Dialog, int Id) { return IsDlgButtonChecked(Dialog, Id) == BST_CHECKED; }
 
 // Shows a hotkey in its row: the combination, the Win key, switched off or not.
@@ -53,11 +82,10 @@ void ShowRow(HWND Dialog, int Row, THotKeyValue Value)
 }
 
 // What the state line says of the hotkey in force; an edited row says nothing until applied.
-void ShowState(HWND Dialog, int Row, const THotKeyRow& Current, bool Edited)
+void ShowState(HWND Dialog, TDialogState& State, int Row, bool Edited)
 {
-    const int Id = RowIds[Row] + rcState;
-    if (Edited) SetDlgItemTextW(Dialog, Id, L"");
-    else SetText(Dialog, Id, Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407);
+    const THotKeyRow& Current = State.Rows[Row];
+    SetStateLine(Dialog, State, Row, Edited ? std::wstring() : TLang::GetString(Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407));
 }
 
 THotKeyValue ReadRow(HWND Dialog, int Row)
@@ -77,33 +105,34 @@ void InitDialog(HWND Dialog, TDialogState& State)
     for (const auto& [Id, Text] : Texts) SetText(Dialog, Id, Text);
     for (int Row = 0; Row < 2; ++Row) {
         ShowRow(Dialog, Row, State.Rows[Row].Value);
-        ShowState(Dialog, Row, State.Rows[Row], false);
+        ShowState(Dialog, State, Row, false);
+        NameRow(Dialog, State, Row);
     }
 }
 
 // Keeps the dialog open on the row, its state line saying why.
-void RefuseRow(HWND Dialog, int Row, UINT Reason)
+void RefuseRow(HWND Dialog, TDialogState& State, int Row, UINT Reason)
 {
-    SetText(Dialog, RowIds[Row] + rcState, Reason);
+    SetStateLine(Dialog, State, Row, TLang::GetString(Reason));
     MessageBeep(MB_ICONWARNING);
     SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, RowIds[Row] + rcKey)), TRUE);
 }
 
 // OK: a pair that no hotkey may have is refused before anything is registered; one that Windows
 // refuses leaves the hotkeys in force as they were. True when the dialog may close.
-bool Accept(HWND Dialog, const TDialogState& State)
+bool Accept(HWND Dialog, TDialogState& State)
 {
     std::array<THotKeyValue, 2> Chosen;
     for (int Row = 0; Row < 2; ++Row) Chosen[Row] = ReadRow(Dialog, Row);
     const auto Refusals = HotKeyRules::Check(Chosen, {State.Rows[0].Value, State.Rows[1].Value});
     for (int Row = 0; Row < 2; ++Row) {
         if (Refusals[Row] == HotKeyRules::hrNone) continue;
-        RefuseRow(Dialog, Row, Refusals[Row] == HotKeyRules::hrNeedsModifier ? 412 : 413);
+        RefuseRow(Dialog, State, Row, Refusals[Row] == HotKeyRules::hrNeedsModifier ? 412 : 413);
         return false;
     }
     const int Refused = State.Apply ? State.Apply(Chosen) : -1;
     if (Refused < 0) return true;
-    RefuseRow(Dialog, Refused, 407);
+    RefuseRow(Dialog, State, Refused, 407);
     return false;
 }
 
@@ -153,7 +182,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         } else if (Id == IDC_DEFAULT) {
             for (int Row = 0; Row < 2; ++Row) {
                 ShowRow(Dialog, Row, State->Rows[Row].Default);
-                ShowState(Dialog, Row, State->Rows[Row], State->Rows[Row].Default != State->Rows[Row].Value);
+                ShowState(Dialog, *State, Row, State->Rows[Row].Default != State->Rows[Row].Value);
             }
         } else if (const int Row = RowOf(Id); Row >= 0) {
             // The off box greys the combination; any change hides the line about the one in force.
@@ -161,7 +190,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
                 const THotKeyRow& Current = State->Rows[Row];
                 ShowRow(Dialog, Row, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
             }
-            ShowState(Dialog, Row, State->Rows[Row], ReadRow(Dialog, Row) != State->Rows[Row].Value);
+            ShowState(Dialog, *State, Row, ReadRow(Dialog, Row) != State->Rows[Row].Value);
         }
         return TRUE;
     }
@@ -200,7 +229,7 @@ bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRo
         return false;
     }
     const TFlagScope Opened(FOpen);
-    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, TGdiObject()};
+    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, TGdiObject(), {}};
     // The hotkey control is a common control whose class is registered on request. comctl32 is no
     // known DLL: bound from the system folder (the manifest still gives version 6).
     const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};

@@ -302,7 +302,14 @@ void TSolvaneForm::FitWidthToCaptions()
     if (Needed > Client.right - Client.left) SetClientSize(Needed, Client.bottom - Client.top);
 }
 
-void TSolvaneForm::FormShow() { PanelConfig.Realign(); }
+void TSolvaneForm::FormShow()
+{
+    PanelConfig.Realign();
+    // The flyout is read as the product, while its window text stays the class-like name; the
+    // header's picture is named, not left as an unnamed element.
+    Annotations.SetName(Handle(), LangText(1));
+    Annotations.SetPicture(ImageIcon.Handle(), LangText(1));
+}
 
 void TSolvaneForm::LabelAppInfoClick() { SetUIInfo(FUIInfo == UIInfoSN ? UIInfoHide : UIInfoSN); }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "Core.Accessibility.h"
 #include "Core.UI.h"
 #include "Desktop.Icons.h"
 #include "Forms.Menus.h"
@@ -112,6 +113,8 @@ private:
     TUIInfo FUIInfo = UIInfoHide;
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
+    // Names for assistive technology, given when the flyout first shows, not at start-up.
+    Accessibility::TAnnotations Annotations;
     // Last, so that it goes first: it repaints the controls above.
     std::unique_ptr<Tray::Notify::Look::TLookFollower> LookFollower;
 };

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "HotKey.Rules.h"
 #include "HotKey.Settings.h"
 #include "HotKeys.h"
+#include "TestAnnotations.h"
 #include "TestSupport.h"
 
 namespace {
@@ -504,6 +506,54 @@ TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
     ASSERT_EQ(Applied.size(), 1u) << "only a pair that may be taken reaches Windows";
     EXPECT_EQ(Applied[0][0], THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9));
     EXPECT_EQ(Applied[0][1], Animations);
+}
+
+} // namespace
+
+namespace {
+
+// Reads what the open dialog told assistive technology, refuses a plain key to see the row's
+// description follow its state line, then presses Cancel.
+struct TAnnotationReader {
+    static inline std::optional<std::wstring> WinName, OffName, KeyName, Described, DescribedAfterRefusal, StateAfterRefusal;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        WinName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_WIN), PROPID_ACC_NAME);
+        OffName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ANIMATION_OFF), PROPID_ACC_NAME);
+        KeyName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ANIMATION_KEY), PROPID_ACC_NAME);
+        Described = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), PROPID_ACC_DESCRIPTION);
+        SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_SETHOTKEY, MAKEWORD('F', 0), 0);
+        CheckDlgButton(Dialog, IDC_BACKGROUND_WIN, BST_UNCHECKED);
+        SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
+        DescribedAfterRefusal = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), PROPID_ACC_DESCRIPTION);
+        wchar_t Text[256] = {};
+        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
+        StateAfterRefusal = Text;
+        PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+// Two boxes read "with the Win key" and two "Off": each carries its row in its name, and the
+// row's state line is its field's description, in the user's language.
+TEST(HotKeyDialog, EachRowsBoxesAreNamedWithTheirRowAndTheStateLineDescribesTheField)
+{
+    TLang::InitializeModule();
+    const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    TRecordedAnnotations Recorder;
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    SetTimer(nullptr, 0, 50, &TAnnotationReader::Tick);
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&) { return -1; }));
+    EXPECT_EQ(TAnnotationReader::WinName, Russian ? L"Показать или скрыть обои: с клавишей Win" : L"Show or hide the wallpaper: with the Win key");
+    EXPECT_EQ(TAnnotationReader::OffName, Russian ? L"Включить или выключить анимацию: Выключить" : L"Switch window animations: Off");
+    EXPECT_EQ(TAnnotationReader::KeyName, Russian ? L"Включить или выключить анимацию" : L"Switch window animations");
+    EXPECT_EQ(TAnnotationReader::Described, TLang::GetString(406));
+    EXPECT_EQ(TAnnotationReader::DescribedAfterRefusal, TLang::GetString(412));
+    EXPECT_EQ(TAnnotationReader::StateAfterRefusal, TAnnotationReader::DescribedAfterRefusal);
+    EXPECT_EQ(TRecordedAnnotations::AnnotatedWindows(), 0u) << "nothing is left stored for windows that are gone";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Desktop.h"
 #include "Forms.Application.h"
 #include "MainUnit.h"
+#include "TestAnnotations.h"
 #include "TestSupport.h"
 #include "Version.h"
 #include "Tray.Icon.h"
@@ -348,6 +349,24 @@ TEST_F(MainForm, TheHeaderSwitchesTheVersionLineAndDeactivationHidesIt)
     EXPECT_EQ(Form->UIInfo(), UIInfoHide);
     EXPECT_FALSE(Form->LabelAppInfo.Visible());
     DestroyWindow(Other);
+}
+
+// A screen reader reads the flyout as the product in the user's language, while the window's own
+// text stays as it is; the header's picture is a named graphic. Nothing of it is asked for before
+// the flyout first shows, so that a start-up without assistive technology pays nothing.
+TEST_F(MainForm, TheFlyoutAndItsPictureAreNamedForAssistiveTechnologyWhenItFirstShows)
+{
+    TRecordedAnnotations Recorder;
+    Create();
+    EXPECT_EQ(TRecordedAnnotations::AnnotatedWindows(), 0u);
+    Form->Show();
+    ASSERT_TRUE(Form->Showing());
+    EXPECT_EQ(TRecordedAnnotations::Text(Form->Handle(), PROPID_ACC_NAME), Text(1));
+    EXPECT_EQ(Form->Caption(), L"SolvaneForm");
+    EXPECT_EQ(TRecordedAnnotations::Text(Form->ImageIcon.Handle(), PROPID_ACC_NAME), Text(1));
+    EXPECT_EQ(TRecordedAnnotations::Role(Form->ImageIcon.Handle()), ROLE_SYSTEM_GRAPHIC);
+    Form.reset();
+    EXPECT_EQ(TRecordedAnnotations::AnnotatedWindows(), 0u) << "cleared with the form";
 }
 
 TEST_F(MainForm, OnWindows10TheHeaderIsThreePixelsLower)
