@@ -19,6 +19,20 @@ bool IsHighContrastOn()
            (HighContrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
+// Windows' own slider gives 100 to 225; anything else stored there is no text size.
+int ReadTextScale()
+{
+    const auto Stored = ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor");
+    return Stored && *Stored >= 100 && *Stored <= TSystemTheme::LargestTextScale ? static_cast<int>(*Stored) : 100;
+}
+
+bool TextIs(LPARAM lParam, const wchar_t* Expected, size_t Size) noexcept
+{
+    // Any process can post the message with any value: the text is read only where it can be.
+    const auto* Text = reinterpret_cast<const wchar_t*>(lParam);
+    return ReadableBytes(Text) >= Size * sizeof(wchar_t) && std::wmemcmp(Text, Expected, Size) == 0;
+}
+
 } // namespace
 
 void TSystemTheme::InitializeModule()
@@ -42,6 +56,7 @@ TSystemLook TSystemTheme::Read()
     }
     Look.HighContrast = IsHighContrastOn();
     Look.Windows11 = Versions::IsWindows10BuildOrGreater(Windows11Build);
+    Look.TextScale = ReadTextScale();
     return Look;
 }
 
@@ -66,11 +81,9 @@ bool TSystemTheme::IsLookMessage(UINT Msg, WPARAM wParam, LPARAM lParam) noexcep
 {
     if (Msg == WM_SYSCOLORCHANGE) return true;
     if (Msg != WM_SETTINGCHANGE) return false;
-    if (wParam == SPI_SETHIGHCONTRAST) return true;
-    // Any process can post the message with any value: the text is read only where it can be.
-    const auto* Text = reinterpret_cast<const wchar_t*>(lParam);
-    static constexpr wchar_t ColorSet[] = L"ImmersiveColorSet";
-    return ReadableBytes(Text) >= sizeof(ColorSet) && std::wmemcmp(Text, ColorSet, std::size(ColorSet)) == 0;
+    if (wParam == SPI_SETHIGHCONTRAST || wParam == SPI_SETNONCLIENTMETRICS) return true;
+    static constexpr wchar_t ColorSet[] = L"ImmersiveColorSet", Metrics[] = L"WindowMetrics";
+    return TextIs(lParam, ColorSet, std::size(ColorSet)) || TextIs(lParam, Metrics, std::size(Metrics));
 }
 
 int TSystemTheme::Subscribe(TLookChangeEvent Handler)

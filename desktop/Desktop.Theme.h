@@ -1,7 +1,9 @@
 #pragma once
 // The system's look as today's Windows shows it: a light or dark taskbar, light or dark apps,
-// high contrast, Windows 11. Read at start and again whenever Windows says any of it changed
-// (WM_SETTINGCHANGE "ImmersiveColorSet" or SPI_SETHIGHCONTRAST, WM_SYSCOLORCHANGE); subscribers
+// high contrast, Windows 11, the text size. Read at start and again whenever Windows says any of
+// it changed (WM_SETTINGCHANGE "ImmersiveColorSet", "WindowMetrics", SPI_SETHIGHCONTRAST or
+// SPI_SETNONCLIENTMETRICS, which the text size's change brings with its larger system fonts;
+// WM_SYSCOLORCHANGE); subscribers
 // hear of every change. Without these settings (before Windows 10 1903) the look is the one the
 // program was first drawn for: a dark taskbar, light apps.
 #include <windows.h>
@@ -17,6 +19,8 @@ struct TSystemLook {
     bool LightApps = true;
     bool HighContrast = false;
     bool Windows11 = false;
+    // Windows' "Text size" (Accessibility), in per cent: 100 to 225, 100 where it is not set.
+    int TextScale = 100;
     bool operator==(const TSystemLook&) const = default;
 };
 
@@ -53,6 +57,8 @@ public:
     // The registry values of Windows 10 1903 and later; anything but a 4-byte REG_DWORD (a missing
     // value, text, a short number) reads as missing.
     static constexpr const wchar_t* PersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    static constexpr const wchar_t* AccessibilityKey = L"Software\\Microsoft\\Accessibility";
+    static constexpr int LargestTextScale = 225;
 
 private:
     static LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);

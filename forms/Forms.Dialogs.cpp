@@ -71,15 +71,32 @@ void Scale(HWND Dialog, int From, int To, TGdiObject& Font)
     InvalidateRect(Dialog, nullptr, TRUE);
 }
 
-int PlaceOnMonitorAt(HWND Dialog, POINT Anchor, TGdiObject& Font)
+int TextResolution(HWND Dialog, int From, int Dpi, int TextScale, const RECT& Work) noexcept
+{
+    const int Wanted = MulDiv(Dpi, std::max(TextScale, 100), 100);
+    RECT Client{}, Window{};
+    if (Wanted == Dpi || From <= 0 || !GetClientRect(Dialog, &Client) || !GetWindowRect(Dialog, &Window) || Client.right <= 0 ||
+        Client.bottom <= 0)
+        return Dpi;
+    // The frame and caption keep the system's size; only the client area scales.
+    const LONG FrameWidth = (Window.right - Window.left) - Client.right, FrameHeight = (Window.bottom - Window.top) - Client.bottom;
+    // Rounded down, and one less, so that the rounding of the scaled sizes cannot add a pixel.
+    const int Widest = From * (Work.right - Work.left - FrameWidth) / Client.right - 1;
+    const int Tallest = From * (Work.bottom - Work.top - FrameHeight) / Client.bottom - 1;
+    return std::max(Dpi, std::min({Wanted, Widest, Tallest}));
+}
+
+int PlaceOnMonitorAt(HWND Dialog, POINT Anchor, TGdiObject& Font, int TextScale, int From)
 {
     HMONITOR Monitor = MonitorFromPoint(Anchor, MONITOR_DEFAULTTONEAREST);
-    const int Dpi = MonitorDpi(Monitor);
-    Scale(Dialog, SystemDpi(), Dpi, Font);
     MONITORINFO Info{};
     Info.cbSize = sizeof(Info);
+    const bool Known = GetMonitorInfoW(Monitor, &Info);
+    if (From <= 0) From = SystemDpi();
+    const int Dpi = Known ? TextResolution(Dialog, From, MonitorDpi(Monitor), TextScale, Info.rcWork) : MonitorDpi(Monitor);
+    Scale(Dialog, From, Dpi, Font);
     RECT Window{};
-    if (!GetMonitorInfoW(Monitor, &Info) || !GetWindowRect(Dialog, &Window)) return Dpi;
+    if (!Known || !GetWindowRect(Dialog, &Window)) return Dpi;
     const RECT& Work = Info.rcWork;
     const LONG Width = Window.right - Window.left, Height = Window.bottom - Window.top;
     const LONG Left = std::max(Work.left, Work.left + (Work.right - Work.left - Width) / 2);

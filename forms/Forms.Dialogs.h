@@ -21,8 +21,14 @@ int SystemDpi() noexcept;
 // the font made for the new one, which must outlive the dialog's controls.
 void Scale(HWND Dialog, int From, int To, TGdiObject& Font);
 
-// Scales the dialog for the monitor at the point and centres it in that monitor's work area;
-// answers the dialog's resolution now.
-int PlaceOnMonitorAt(HWND Dialog, POINT Anchor, TGdiObject& Font);
+// The resolution to lay a dialog out at, now laid out at From, for a monitor of Dpi and Windows'
+// text size in per cent: the monitor's, enlarged by the text size as far as the whole dialog
+// still fits the work area, and never below the monitor's own.
+int TextResolution(HWND Dialog, int From, int Dpi, int TextScale, const RECT& Work) noexcept;
+
+// Scales the dialog for the monitor at the point and the text size and centres it in that
+// monitor's work area; answers the dialog's resolution now.
+// From is the resolution it is laid out at now, the system's while it opens.
+int PlaceOnMonitorAt(HWND Dialog, POINT Anchor, TGdiObject& Font, int TextScale = 100, int From = 0);
 
 } // namespace Dialogs

@@ -6,6 +6,7 @@
 #include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Core.Libraries.h"
+#include "Desktop.Theme.h"
 #include "Forms.Application.h"
 #include "Forms.Dialogs.h"
 #include "Forms.Window.h"
@@ -21,7 +22,8 @@ struct TDialogState {
     std::array<THotKeyRow, 2> Rows;
     const THotKeyDialog::TApply& Apply;
     POINT Anchor;
-    int Dpi = USER_DEFAULT_SCREEN_DPI;
+    int Dpi = USER_DEFAULT_SCREEN_DPI; // what it is laid out at: its monitor's, enlarged by the text size
+    int TextScale = 100;
     TGdiObject Font; // the dialog's font at its resolution, where that is not the system's
     Accessibility::TAnnotations Annotations;
 };
@@ -33,9 +35,29 @@ void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
     const int To = HIWORD(wParam);
     const auto* Suggested = reinterpret_cast<const RECT*>(lParam);
     if (To < USER_DEFAULT_SCREEN_DPI || To > USER_DEFAULT_SCREEN_DPI * 5 || ReadableBytes(Suggested) < sizeof(RECT)) return;
-    Dialogs::Scale(Dialog, State.Dpi, To, State.Font);
-    State.Dpi = To;
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof(Monitor);
+    const int Scaled = GetMonitorInfoW(MonitorFromRect(Suggested, MONITOR_DEFAULTTONEAREST), &Monitor)
+                           ? Dialogs::TextResolution(Dialog, State.Dpi, To, State.TextScale, Monitor.rcWork)
+                           : To;
+    Dialogs::Scale(Dialog, State.Dpi, Scaled, State.Font);
+    State.Dpi = Scaled;
     SetWindowPos(Dialog, nullptr, Suggested->left, Suggested->top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+// Windows' text size changed while the dialog is open: laid out anew around its centre.
+void TextScaleChanged(HWND Dialog, TDialogState& State)
+{
+    const int Scale = TSystemTheme::Read().TextScale;
+    if (Scale == State.TextScale) return;
+    State.TextScale = Scale;
+    RECT Window{};
+    GetWindowRect(Dialog, &Window);
+    const POINT Centre{(Window.left + Window.right) / 2, (Window.top + Window.bottom) / 2};
+    // Back to the monitor's own resolution first, so that the text size applies to the design.
+    const int Dpi = Dialogs::MonitorDpi(MonitorFromPoint(Centre, MONITOR_DEFAULTTONEAREST));
+    Dialogs::Scale(Dialog, State.Dpi, Dpi, State.Font);
+    State.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Centre, State.Font, Scale, Dpi);
 }
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
@@ -167,9 +189,13 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
         auto& Opening = *reinterpret_cast<TDialogState*>(lParam);
         InitDialog(Dialog, Opening);
-        Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font);
+        Opening.TextScale = TSystemTheme::Read().TextScale;
+        Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font, Opening.TextScale);
         return TRUE;
     }
+    case WM_SETTINGCHANGE:
+        if (State && TSystemTheme::IsLookMessage(Msg, wParam, lParam)) TextScaleChanged(Dialog, *State);
+        return FALSE;
     case WM_DPICHANGED:
         if (State) DpiChanged(Dialog, *State, wParam, lParam);
         return TRUE;
@@ -229,7 +255,7 @@ bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRo
         return false;
     }
     const TFlagScope Opened(FOpen);
-    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, TGdiObject(), {}};
+    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, 100, TGdiObject(), {}};
     // The hotkey control is a common control whose class is registered on request. comctl32 is no
     // known DLL: bound from the system folder (the manifest still gives version 6).
     const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};

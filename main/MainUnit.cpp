@@ -279,7 +279,7 @@ void TSolvaneForm::FormCreate()
 
     ApplyTexts();
     FitWidthToCaptions();
-    LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); });
+    LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
     TrayIcon().SetVisible(true);
 }
 
@@ -302,6 +302,38 @@ void TSolvaneForm::FitWidthToCaptions()
     if (Needed > Client.right - Client.left) SetClientSize(Needed, Client.bottom - Client.top);
 }
 
+// Texts at a larger text size than the design's: the header's lines, the settings line and the
+// link area grow to their texts and the flyout widens to the widest; back at the design's size,
+// everything is the design again.
+void TSolvaneForm::FitToText()
+{
+    auto Extent = [](TControl& Control, const std::wstring& Text) {
+        SIZE Size{};
+        MeasureText(Control.Handle(), Control.Font().Handle(), Text, DT_SINGLELINE | DT_NOPREFIX, Size);
+        return Size;
+    };
+    DisableAlign();
+    const SIZE Name = Extent(LabelAppName, LabelAppName.Text()), Info = Extent(LabelAppInfo, InfoLine());
+    const int NameHeight = std::max<int>(PixelToDpi(Design::LabelAppName.Height), Name.cy);
+    const int InfoHeight = std::max<int>(PixelToDpi(Design::LabelAppInfo.Height), Info.cy);
+    const int Overlap = PixelToDpi(Design::LabelAppName.Top + Design::LabelAppName.Height - Design::LabelAppInfo.Top);
+    LabelAppName.SetBounds(LabelAppName.Left(), LabelAppName.Top(), std::max<int>(PixelToDpi(Design::LabelAppName.Width), Name.cx), NameHeight);
+    const int InfoTop = LabelAppName.Top() + NameHeight - Overlap;
+    LabelAppInfo.SetBounds(LabelAppInfo.Left(), InfoTop, std::max<int>(PixelToDpi(Design::LabelAppInfo.Width), Info.cx), InfoHeight);
+    const int Below = PixelToDpi(Design::PanelTopHeight - Design::LabelAppInfo.Top - Design::LabelAppInfo.Height);
+    PanelTop.SetHeight(InfoTop + InfoHeight + Below);
+    LabelConfig.SetHeight(std::max<int>(PixelToDpi(Design::LabelConfigHeight), Extent(LabelConfig, LabelConfig.Text()).cy));
+    LinkGridPanel.SetHeight(std::max(PixelToDpi(Design::PanelBottomMinHeight), Link.Height() + Link.Margins().Top + Link.Margins().Bottom));
+    EnableAlign();
+    int Needed = PixelToDpi(Design::ClientWidth);
+    for (TControl* Line : {static_cast<TControl*>(&LabelAppName), static_cast<TControl*>(&LabelAppInfo)})
+        Needed = std::max(Needed, Line->Left() + Line->Width() + PixelToDpi(Design::ImageIcon.Left));
+    Needed = std::max(Needed, Link.Width() + Link.Margins().Left + Link.Margins().Right);
+    const RECT Client = ClientRect();
+    SetClientSize(Needed, Client.bottom - Client.top);
+    FitWidthToCaptions();
+}
+
 void TSolvaneForm::FormShow()
 {
     PanelConfig.Realign();
@@ -311,13 +343,15 @@ void TSolvaneForm::FormShow()
     Annotations.SetPicture(ImageIcon.Handle(), LangText(1));
 }
 
+std::wstring TSolvaneForm::InfoLine() { return LangText(10) + L": " + Versions::FileVersion.ToString() + L" " + Versions::BinaryTypeName(); }
+
 void TSolvaneForm::LabelAppInfoClick() { SetUIInfo(FUIInfo == UIInfoSN ? UIInfoHide : UIInfoSN); }
 
 void TSolvaneForm::SetUIInfo(TUIInfo Value)
 {
     FUIInfo = Value;
     if (Value == UIInfoSN) {
-        LabelAppInfo.SetText(LangText(10) + L": " + Versions::FileVersion.ToString() + L" " + Versions::BinaryTypeName());
+        LabelAppInfo.SetText(InfoLine());
         LabelAppInfo.SetVisible(true);
     } else {
         LabelAppInfo.SetVisible(false);

@@ -80,6 +80,8 @@ private:
     void LabelAppInfoClick();
     void ApplyTexts();
     void FitWidthToCaptions();
+    void FitToText();
+    static std::wstring InfoLine();
     std::array<TCheckBox*, 5> SwitchBoxes() noexcept;
     void SetTrayHint(bool WallpaperHidden);
     static TFormSettings ReadSettings();

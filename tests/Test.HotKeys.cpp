@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "Core.Language.h"
+#include "Desktop.Theme.h"
 #include "Forms.Application.h"
 #include "Forms.Dialogs.h"
+#include "Forms.StdCtrls.h"
 #include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
 #include "HotKey.Rules.h"
@@ -402,16 +404,21 @@ std::wstring DialogShotPath;
 bool DialogShotSaved = false;
 std::wstring DialogTitle, DialogState;
 bool SecondDialogRefused = false;
+// Wine shows what the last controls painted a little later: a picture waits until the last
+// button shows more than its background, for at most a hundred ticks.
+bool ReadyForAPicture(HWND Dialog)
+{
+    static int Ticks = 0;
+    const TScreenPixels Last = CaptureWindow(GetDlgItem(Dialog, IDCANCEL));
+    if (++Ticks < 100 && (Last.Pixels.empty() || Last.Count(Last.At(0, 0)) == Last.Pixels.size())) return false;
+    Ticks = 0;
+    return true;
+}
+
 void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 {
     HWND Dialog = FindWindowW(L"#32770", nullptr);
-    if (!Dialog || !IsWindowVisible(Dialog)) return;
-    // Wine shows what the last controls painted a little later: the picture waits until the last
-    // button shows more than its background, for at most a hundred ticks.
-    static int Ticks = 0;
-    const TScreenPixels Last = CaptureWindow(GetDlgItem(Dialog, IDCANCEL));
-    if (++Ticks < 100 && (Last.Pixels.empty() || Last.Count(Last.At(0, 0)) == Last.Pixels.size())) return;
-    Ticks = 0;
+    if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
     KillTimer(nullptr, Timer);
     wchar_t Text[256] = {};
     GetWindowTextW(Dialog, Text, 256);
@@ -631,6 +638,76 @@ TEST(HotKeyDialog, ItOpensScaledForTheMonitorOfTheNotificationAreaAndFollowsAMov
         EXPECT_GE(Window.left, Monitor.rcWork.left);
         EXPECT_GE(Window.top, Monitor.rcWork.top);
         EXPECT_NEAR((Window.left + Window.right) / 2, (Monitor.rcWork.left + Monitor.rcWork.right) / 2, 1) << "centred";
+    }
+}
+
+// At a larger text size the dialog opens larger, every text inside its control and the whole
+// dialog on the screen; back at 100 % while open, it is the size of a plain opening again.
+struct TTextSizeDriver {
+    static inline std::vector<std::wstring> Cut;
+    static inline RECT Window{}, Work{};
+    static inline LONG FontHeight = 0, FontHeightAfter = 0;
+    static inline std::wstring ShotPath;
+    static inline bool Shot = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        SetDlgItemTextW(Dialog, IDC_ANIMATION_STATE, TLang::GetString(407).c_str()); // the longest state line
+        UpdateWindow(GetDlgItem(Dialog, IDC_ANIMATION_STATE));
+        for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+            wchar_t Text[256] = {}, Class[32] = {};
+            GetWindowTextW(Child, Text, 256);
+            GetClassNameW(Child, Class, 32);
+            if (!*Text || _wcsicmp(Class, L"msctls_hotkey32") == 0) continue;
+            const auto Font = reinterpret_cast<HFONT>(SendMessageW(Child, WM_GETFONT, 0, 0));
+            SIZE Needed{};
+            MeasureText(Child, Font, Text, DT_SINGLELINE, Needed);
+            RECT Rect{};
+            GetClientRect(Child, &Rect);
+            const bool Box = _wcsicmp(Class, L"Button") == 0 && (GetWindowLongW(Child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+            const int Mark = Box ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
+            if (Needed.cx + Mark > Rect.right || Needed.cy > Rect.bottom) Cut.push_back(Text);
+        }
+        GetWindowRect(Dialog, &Window);
+        MONITORINFO Monitor{};
+        Monitor.cbSize = sizeof(Monitor);
+        GetMonitorInfoW(MonitorFromWindow(Dialog, MONITOR_DEFAULTTONEAREST), &Monitor);
+        Work = Monitor.rcWork;
+        FontHeight = TScaleDriver::Measure(Dialog).FontHeight;
+        Shot = SaveWindowScreenshot(Dialog, ShotPath);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor");
+        SendMessageW(Dialog, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, reinterpret_cast<LPARAM>(L"WindowMetrics"));
+        FontHeightAfter = TScaleDriver::Measure(Dialog).FontHeight;
+        PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+TEST(HotKeyDialog, AtALargerTextSizeEveryTextFitsAndTheDialogStaysOnTheScreen)
+{
+    TLang::InitializeModule();
+    const LONG Plain = TScaleDriver::Run(&SystemResolution).FontHeight;
+    const std::wstring Lang = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"ru" : L"en";
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    for (const DWORD Percent : {150u, 225u}) {
+        SCOPED_TRACE(Percent);
+        TTextSize Larger(Percent);
+        TTextSizeDriver::Cut.clear();
+        TTextSizeDriver::ShotPath = ScreenshotFolder() + L"\\hotkeys-text" + std::to_wstring(Percent) + L"-" + Lang + L"-" +
+                                    std::to_wstring(Dialogs::SystemDpi()) + L".png";
+        SetTimer(nullptr, 0, 50, &TTextSizeDriver::Tick);
+        THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+        EXPECT_TRUE(TTextSizeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TTextSizeDriver::Cut);
+        const RECT& W = TTextSizeDriver::Window;
+        const RECT& Work = TTextSizeDriver::Work;
+        EXPECT_TRUE(W.left >= Work.left && W.top >= Work.top && W.right <= Work.right && W.bottom <= Work.bottom)
+            << testing::PrintToString(W) << " within " << testing::PrintToString(Work);
+        EXPECT_GT(TTextSizeDriver::FontHeight, Plain) << "larger than at 100 %";
+        EXPECT_LE(TTextSizeDriver::FontHeight, MulDiv(Plain, static_cast<int>(Percent), 100) + 1) << "never more than asked";
+        EXPECT_NEAR(TTextSizeDriver::FontHeightAfter, Plain, 1) << "back to 100 % while open";
+        EXPECT_TRUE(TTextSizeDriver::Shot);
+        std::printf("screenshot: %ls\n", TTextSizeDriver::ShotPath.c_str());
     }
 }
 

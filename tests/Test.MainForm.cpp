@@ -3,6 +3,8 @@
 // the hotkey captions. SOLVANE_TEST_LANGUAGE names the user-interface language of the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "MainUnit.h"
 #include "TestAnnotations.h"
 #include "TestSupport.h"
+#include "Tray.Keyboard.h"
 #include "Version.h"
 #include "Tray.Icon.h"
 #include "Versions.Helpers.h"
@@ -184,6 +187,70 @@ TEST_F(MainForm, EveryCaptionFitsInsideTheFlyout)
         EXPECT_LE(Box->Margins().Left + Size->cx + Box->Margins().Right, Form->PanelConfig.Width() - 8)
             << testing::PrintToString(Box->Caption()) << " keeps its margins inside the panel's padding";
     }
+}
+
+// Windows' text size enlarges every text; the rows, the header and the link area grow to their
+// texts, the flyout stays within the screen, and back at 100 % the flyout is the design again.
+TEST_F(MainForm, TheTextSizeEnlargesEveryTextAndTheFlyoutGrowsAroundThemAndBack)
+{
+    Create();
+    const RECT Design = Form->BoundsRect();
+    const RECT DesignHeader = Form->PanelTop.BoundsRect();
+    TControl* const Texts[] = {&Form->LabelAppName, &Form->LabelAppInfo, &Form->LabelConfig, &Form->CheckBoxAnimation, &Form->Link};
+    std::vector<int> DesignHeights;
+    for (TControl* Text : Texts) DesignHeights.push_back(Text->Font().Height());
+    for (const DWORD Percent : {150u, 225u}) {
+        SCOPED_TRACE(Percent);
+        TTextSize Larger(Percent);
+        BroadcastSettingChange(SPI_SETNONCLIENTMETRICS, L"WindowMetrics");
+        for (size_t I = 0; I < std::size(Texts); ++I) EXPECT_EQ(Texts[I]->Font().Height(), MulDiv(DesignHeights[I], static_cast<int>(Percent), 100));
+        SendMessageW(Form->ImageIcon.Handle(), WM_LBUTTONUP, 0, 0); // the version line too
+        ASSERT_TRUE(Form->LabelAppInfo.Visible());
+        for (TControl* Text : {&Form->LabelAppName, &Form->LabelAppInfo, &Form->LabelConfig}) {
+            SIZE Needed{};
+            ASSERT_TRUE(MeasureText(Text->Handle(), Text->Font().Handle(), Text->Text(), DT_SINGLELINE | DT_NOPREFIX, Needed));
+            EXPECT_LE(Needed.cx, Text->Width()) << testing::PrintToString(Text->Text());
+            EXPECT_LE(Needed.cy, Text->Height()) << testing::PrintToString(Text->Text());
+            RECT Client{};
+            GetClientRect(Form->Handle(), &Client);
+            EXPECT_LE(Text->Left() + Text->Width(), Client.right) << testing::PrintToString(Text->Text());
+        }
+        EXPECT_LE(Form->LabelAppInfo.Top() + Form->LabelAppInfo.Height(), Form->PanelTop.Height());
+        for (auto* Box : {&Form->CheckBoxSkypeCorners, &Form->CheckBoxBackground, &Form->CheckBoxAnimation, &Form->CheckBoxUIEffects,
+                          &Form->CheckBoxListboxSmoothScrolling}) {
+            const auto Size = Box->PreferredSize();
+            ASSERT_TRUE(Size.has_value());
+            EXPECT_LE(Box->Margins().Left + Size->cx + Box->Margins().Right, Form->PanelConfig.Width()) << testing::PrintToString(Box->Caption());
+            EXPECT_GE(Box->Height(), Size->cy) << testing::PrintToString(Box->Caption());
+        }
+        EXPECT_LE(Form->Link.Height() + Form->Link.Margins().Top + Form->Link.Margins().Bottom, Form->LinkGridPanel.Height());
+        EXPECT_LE(Form->Link.Left() + Form->Link.Width(), Form->LinkGridPanel.Width());
+        // As opened from the keyboard: the focus on the first switch, its rectangle shown.
+        Form->Show();
+        ASSERT_TRUE(Form->Showing());
+        TrayKeyboard::FocusFirstControl(Form->Handle());
+        TrayKeyboard::ShowCues(Form->Handle());
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const std::wstring Shot = ScreenshotFolder() + L"\\flyout-text" + std::to_wstring(Percent) + L"-" +
+                                  (TestEnvironment("SOLVANE_TEST_LANGUAGE") == "ru" ? L"ru" : L"en") + L"-" +
+                                  std::to_wstring(Form->PixelsPerInch()) + L".png";
+        EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Shot));
+        std::printf("screenshot: %ls\n", Shot.c_str());
+        RECT Window{}, Work{};
+        GetWindowRect(Form->Handle(), &Window);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+        EXPECT_TRUE(Window.left >= Work.left && Window.top >= Work.top && Window.right <= Work.right && Window.bottom <= Work.bottom)
+            << testing::PrintToString(Window) << " within " << testing::PrintToString(Work);
+        Form->Hide();
+        if (Form->LabelAppInfo.Visible()) SendMessageW(Form->ImageIcon.Handle(), WM_LBUTTONUP, 0, 0);
+    }
+    BroadcastSettingChange(SPI_SETNONCLIENTMETRICS, L"WindowMetrics");
+    for (size_t I = 0; I < std::size(Texts); ++I) EXPECT_EQ(Texts[I]->Font().Height(), DesignHeights[I]);
+    // Within the pixel that the resolution's own rounding of the design may differ by.
+    EXPECT_NEAR(Form->Width(), Design.right - Design.left, 1);
+    EXPECT_EQ(Form->Height(), Design.bottom - Design.top);
+    EXPECT_NEAR(Form->PanelTop.Width(), DesignHeader.right - DesignHeader.left, 1);
+    EXPECT_EQ(Form->PanelTop.Height(), DesignHeader.bottom - DesignHeader.top);
 }
 
 TEST_F(MainForm, HotKeyItemsShowTheirKeysOrTheDisabledText)

@@ -505,3 +505,10 @@ TRefusedKeyWrites::~TRefusedKeyWrites()
     RegSetKeySecurity(FKey, DACL_SECURITY_INFORMATION, FSaved.data());
     RegCloseKey(FKey);
 }
+
+TTextSize::TTextSize(DWORD Percent)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor", REG_DWORD, &Percent, sizeof(Percent));
+}
+
+TTextSize::~TTextSize() { RegDeleteKeyValueW(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor"); }

@@ -152,6 +152,16 @@ private:
     TSaved FSaved[2];
 };
 
+// Windows' "Text size" (Accessibility) at the given per cent for the life of the object; none
+// is stored afterwards, as on a system where the user never moved the slider.
+class TTextSize {
+public:
+    explicit TTextSize(DWORD Percent);
+    ~TTextSize();
+    TTextSize(const TTextSize&) = delete;
+    TTextSize& operator=(const TTextSize&) = delete;
+};
+
 // Tells every top-level window of the session that a setting changed, as Windows does when the
 // user changes the colours ("ImmersiveColorSet"), and waits until every window has it.
 void BroadcastSettingChange(WPARAM Action, const wchar_t* Area);

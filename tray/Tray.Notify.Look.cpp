@@ -194,8 +194,8 @@ bool SetDarkMenus(bool Dark) noexcept
     return true;
 }
 
-TLookFollower::TLookFollower(TControl& Flyout, std::function<void()> RenewPictures)
-    : FFlyout(Flyout), FRenewPictures(std::move(RenewPictures))
+TLookFollower::TLookFollower(TControl& Flyout, std::function<void()> RenewPictures, std::function<void()> FitToText)
+    : FFlyout(Flyout), FRenewPictures(std::move(RenewPictures)), FFitToText(std::move(FitToText))
 {
     if (TSystemTheme::Look().Windows11) RoundCorners(FFlyout.Handle());
     Apply(TSystemTheme::Look());
@@ -209,6 +209,7 @@ TLookFollower::~TLookFollower() { TSystemTheme::Unsubscribe(FSubscription); }
 
 void TLookFollower::Apply(const TSystemLook& Look)
 {
+    ApplyTextScale(Look.TextScale);
     FCurrent = FlyoutLookOf(Look);
     // The design stays untouched until another look is asked for once.
     if (FCurrent == flLight && !FLeftDesign) return;
@@ -220,6 +221,28 @@ void TLookFollower::Apply(const TSystemLook& Look)
     SetDarkFrame(FFlyout.Handle(), FCurrent == flDark);
     SetDarkMenus(FCurrent == flDark);
     RedrawWindow(FFlyout.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+namespace {
+
+void ScaleFonts(TControl& Control, int From, int To)
+{
+    Control.Font().SetHeight(MulDiv(Control.Font().Height(), To, From));
+    for (TControl* Child : Control.Controls()) ScaleFonts(*Child, From, To);
+}
+
+} // namespace
+
+// Every text of the flyout at Windows' text size, on top of the resolution's own scaling; the
+// flyout then grows or shrinks around its texts.
+void TLookFollower::ApplyTextScale(int Scale)
+{
+    if (Scale == FTextScale || Scale <= 0) return;
+    FFlyout.DisableAlign();
+    ScaleFonts(FFlyout, FTextScale, Scale);
+    FTextScale = Scale;
+    FFlyout.EnableAlign();
+    if (FFitToText) FFitToText();
 }
 
 const TLookFollower::TDesign& TLookFollower::DesignOf(TControl& Control)

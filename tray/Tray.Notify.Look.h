@@ -71,7 +71,8 @@ bool SetDarkMenus(bool Dark) noexcept;
 // the flyout's pictures, which follow the taskbar's and the flyout's shade.
 class TLookFollower {
 public:
-    TLookFollower(TControl& Flyout, std::function<void()> RenewPictures);
+    // FitToText lays the flyout out again after its fonts took another text size.
+    TLookFollower(TControl& Flyout, std::function<void()> RenewPictures, std::function<void()> FitToText = nullptr);
     ~TLookFollower();
     TLookFollower(const TLookFollower&) = delete;
     TLookFollower& operator=(const TLookFollower&) = delete;
@@ -84,11 +85,14 @@ private:
     };
 
     void Apply(const TSystemLook& Look);
+    void ApplyTextScale(int Scale);
     void ApplyTo(TControl& Control, const TFlyoutColors* Colors);
     const TDesign& DesignOf(TControl& Control);
 
     TControl& FFlyout;
     std::function<void()> FRenewPictures;
+    std::function<void()> FFitToText;
+    int FTextScale = 100;
     std::map<TControl*, TDesign> FDesign;
     TFlyoutLook FCurrent = flLight;
     bool FLeftDesign = false; // a look other than the design was applied once
