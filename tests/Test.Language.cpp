@@ -136,7 +136,7 @@ TEST(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
     EnumResourceNamesW(Program, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&Blocks));
 
     TBlocks ExpectedBlocks;
-    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 32})
+    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 32, 38})
         for (LANGID Language : {1033, 1049}) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
 
