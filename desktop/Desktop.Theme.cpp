@@ -19,13 +19,6 @@ bool IsHighContrastOn()
            (HighContrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-// Windows' own slider gives 100 to 225; anything else stored there is no text size.
-int ReadTextScale()
-{
-    const auto Stored = ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor");
-    return Stored && *Stored >= 100 && *Stored <= TSystemTheme::LargestTextScale ? static_cast<int>(*Stored) : 100;
-}
-
 bool TextIs(LPARAM lParam, const wchar_t* Expected, size_t Size) noexcept
 {
     // Any process can post the message with any value: the text is read only where it can be.
@@ -45,6 +38,13 @@ void TSystemTheme::FinalizeModule() noexcept
 {
     FWindow.reset();
     FSubscribers.clear();
+}
+
+// Windows' own slider gives 100 to 225; anything else stored there is no text size.
+int TSystemTheme::ReadTextScale()
+{
+    const auto Stored = ReadDwordValue(HKEY_CURRENT_USER, AccessibilityKey, L"TextScaleFactor");
+    return Stored && *Stored >= 100 && *Stored <= LargestTextScale ? static_cast<int>(*Stored) : 100;
 }
 
 TSystemLook TSystemTheme::Read()

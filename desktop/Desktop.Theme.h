@@ -41,6 +41,8 @@ public:
     static const TSystemLook& Look() noexcept { return FLook; }
     // What the system says now; the module's answer is only renewed by Refresh.
     static TSystemLook Read();
+    // Windows' text size alone, for a window that follows nothing else of the look.
+    static int ReadTextScale();
     // Reads the look again and tells every subscriber when it changed.
     static void Refresh();
     // Whether a message tells of a change of the look.

@@ -48,16 +48,13 @@ void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
 // Windows' text size changed while the dialog is open: laid out anew around its centre.
 void TextScaleChanged(HWND Dialog, TDialogState& State)
 {
-    const int Scale = TSystemTheme::Read().TextScale;
+    const int Scale = TSystemTheme::ReadTextScale();
     if (Scale == State.TextScale) return;
     State.TextScale = Scale;
     RECT Window{};
     GetWindowRect(Dialog, &Window);
     const POINT Centre{(Window.left + Window.right) / 2, (Window.top + Window.bottom) / 2};
-    // Back to the monitor's own resolution first, so that the text size applies to the design.
-    const int Dpi = Dialogs::MonitorDpi(MonitorFromPoint(Centre, MONITOR_DEFAULTTONEAREST));
-    Dialogs::Scale(Dialog, State.Dpi, Dpi, State.Font);
-    State.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Centre, State.Font, Scale, Dpi);
+    State.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Centre, State.Font, Scale, State.Dpi);
 }
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
@@ -189,7 +186,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
         auto& Opening = *reinterpret_cast<TDialogState*>(lParam);
         InitDialog(Dialog, Opening);
-        Opening.TextScale = TSystemTheme::Read().TextScale;
+        Opening.TextScale = TSystemTheme::ReadTextScale();
         Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font, Opening.TextScale);
         return TRUE;
     }

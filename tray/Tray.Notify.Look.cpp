@@ -200,8 +200,13 @@ TLookFollower::TLookFollower(TControl& Flyout, std::function<void()> RenewPictur
     if (TSystemTheme::Look().Windows11) RoundCorners(FFlyout.Handle());
     Apply(TSystemTheme::Look());
     FSubscription = TSystemTheme::Subscribe([this](const TSystemLook& Look) {
+        // The pictures show no text: a change of the text size alone leaves them, and the tray
+        // icon, as they are.
+        TSystemLook Pictured = Look;
+        Pictured.TextScale = FLook.TextScale;
+        const bool PicturesChange = Pictured != FLook;
         Apply(Look);
-        if (FRenewPictures) FRenewPictures();
+        if (PicturesChange && FRenewPictures) FRenewPictures();
     });
 }
 
@@ -210,6 +215,7 @@ TLookFollower::~TLookFollower() { TSystemTheme::Unsubscribe(FSubscription); }
 void TLookFollower::Apply(const TSystemLook& Look)
 {
     ApplyTextScale(Look.TextScale);
+    FLook = Look;
     FCurrent = FlyoutLookOf(Look);
     // The design stays untouched until another look is asked for once.
     if (FCurrent == flLight && !FLeftDesign) return;
@@ -237,10 +243,10 @@ void ScaleFonts(TControl& Control, int From, int To)
 // flyout then grows or shrinks around its texts.
 void TLookFollower::ApplyTextScale(int Scale)
 {
-    if (Scale == FTextScale || Scale <= 0) return;
+    if (Scale == FLook.TextScale || Scale <= 0) return;
     FFlyout.DisableAlign();
-    ScaleFonts(FFlyout, FTextScale, Scale);
-    FTextScale = Scale;
+    ScaleFonts(FFlyout, FLook.TextScale, Scale);
+    FLook.TextScale = Scale;
     FFlyout.EnableAlign();
     if (FFitToText) FFitToText();
 }

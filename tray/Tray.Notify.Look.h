@@ -92,7 +92,7 @@ private:
     TControl& FFlyout;
     std::function<void()> FRenewPictures;
     std::function<void()> FFitToText;
-    int FTextScale = 100;
+    TSystemLook FLook; // the look last applied; the design's text size until then
     std::map<TControl*, TDesign> FDesign;
     TFlyoutLook FCurrent = flLight;
     bool FLeftDesign = false; // a look other than the design was applied once
