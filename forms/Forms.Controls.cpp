@@ -10,6 +10,7 @@ TControl::TControl(TControl* AParent) : FParent(AParent)
         FParent->FControls.push_back(this);
         FFont = FParent->FFont;
         FColor = FParent->FColor;
+        FParentColor = true;
     }
     FFont.SetOnChange([this] { FontChanged(); });
 }
@@ -111,10 +112,19 @@ void TControl::SetEnabled(bool Value) { EnableWindow(Handle(), Value); }
 
 void TControl::SetColor(TColor Value)
 {
-    if (Value == FColor) return;
-    FColor = Value;
-    FBrush.Reset();
-    Invalidate();
+    FParentColor = false;
+    ShowColor(Value);
+}
+
+void TControl::ShowColor(TColor Value)
+{
+    if (Value != FColor) {
+        FColor = Value;
+        FBrush.Reset();
+        Invalidate();
+    }
+    for (TControl* Child : FControls)
+        if (Child->FParentColor) Child->ShowColor(Value);
 }
 
 HBRUSH TControl::ColorBrush()

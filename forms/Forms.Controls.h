@@ -50,6 +50,7 @@ public:
     void SetEnabled(bool Value);
 
     TFont& Font() noexcept { return FFont; }
+    // A child shows its parent's colour, and follows it, until it is given a colour of its own.
     TColor Color() const noexcept { return FColor; }
     void SetColor(TColor Value);
     // The brush of Color, for painting and for the children that ask their parent for one.
@@ -114,6 +115,7 @@ public:
 
 private:
     void ParentChanged();
+    void ShowColor(TColor Value);
     bool AlignHeld() const noexcept;
     void RealignTree();
 
@@ -133,6 +135,7 @@ private:
     bool FMouseInside = false;
     TFont FFont;
     TColor FColor = clBtnFace;
+    bool FParentColor = false;
     TGdiObject FBrush;
     TNotifyEvent FOnClick;
     TNotifyEvent FOnMouseEnter;

@@ -127,6 +127,7 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         if (Key == 0) return 0;
         break;
     }
+    case WM_SYSCOLORCHANGE: ForwardColourChange(Handle()); break;
     default: break;
     }
     return TControl::WndProc(Msg, wParam, lParam);

@@ -30,7 +30,16 @@ bool RegisterWindowClass(const std::wstring& ClassName, WNDPROC Proc) noexcept
     throw EWindowError("Windows could not create a window of the class " + Name + " (error " + std::to_string(Error) + ").");
 }
 
+// A plain function: the 32-bit build's callbacks are stdcall, which no lambda converts to.
+BOOL CALLBACK TellColourChange(HWND Child, LPARAM)
+{
+    SendMessageW(Child, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+
 } // namespace
+
+void ForwardColourChange(HWND TopLevel) noexcept { EnumChildWindows(TopLevel, &TellColourChange, 0); }
 
 size_t ReadableBytes(const void* Address) noexcept
 {

@@ -21,6 +21,11 @@ public:
 // any value: they are read only within this.
 size_t ReadableBytes(const void* Address) noexcept;
 
+// Tells every descendant of a top-level window that the system's colours changed. Windows tells
+// top-level windows only, and the common controls keep the colours they last heard of for the
+// whole process: a control opened later would paint in the old ones.
+void ForwardColourChange(HWND TopLevel) noexcept;
+
 // How every window is created; tests replace it to play a system that refuses one.
 inline decltype(&CreateWindowExW) CreateWindowCall = &CreateWindowExW;
 

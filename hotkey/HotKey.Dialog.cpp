@@ -12,6 +12,7 @@
 #include "Forms.Window.h"
 #include "HotKey.Rules.h"
 #include "HotKeys.h"
+#include "Tray.Notify.Look.h"
 
 namespace {
 
@@ -163,6 +164,14 @@ int RowOf(int Id)
     return -1;
 }
 
+bool IsGreyedCheckBox(HWND Control)
+{
+    wchar_t Class[16] = {};
+    if (!GetClassNameW(Control, Class, 16) || _wcsicmp(Class, L"Button") != 0) return false;
+    const LONG_PTR Kind = GetWindowLongPtrW(Control, GWL_STYLE) & BS_TYPEMASK;
+    return (Kind == BS_CHECKBOX || Kind == BS_AUTOCHECKBOX) && !IsWindowEnabled(Control);
+}
+
 } // namespace
 
 // No error may leave through user32, which the 32-bit build cannot unwind through, nor leave
@@ -193,9 +202,19 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
     case WM_SETTINGCHANGE:
         if (State && TSystemTheme::IsLookMessage(Msg, wParam, lParam)) TextScaleChanged(Dialog, *State);
         return FALSE;
+    case WM_SYSCOLORCHANGE:
+        ForwardColourChange(Dialog);
+        return FALSE;
     case WM_DPICHANGED:
         if (State) DpiChanged(Dialog, *State, wParam, lParam);
         return TRUE;
+    case WM_NOTIFY: {
+        // A greyed box's caption in the grey text colour, where the system's would be too pale.
+        const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        if (Draw->hdr.code != static_cast<UINT>(NM_CUSTOMDRAW) || !IsGreyedCheckBox(Draw->hdr.hwndFrom)) return FALSE;
+        SetWindowLongPtrW(Dialog, DWLP_MSGRESULT, Tray::Notify::Look::PaintCheckBox(*Draw, Tray::Notify::Look::DesignColors(), clBtnFace));
+        return TRUE;
+    }
     case WM_COMMAND: {
         const int Id = LOWORD(wParam);
         if (Id == IDOK) {

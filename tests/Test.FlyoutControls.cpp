@@ -352,6 +352,26 @@ private:
 
 bool ThemeOff() { return false; }
 
+// A form's members are made before the form is given its colour: a child made then still shows
+// the colour its parent is given later, until it is given one of its own.
+TEST_F(FlyoutControls, AChildShowsItsParentsColourUntilItHasItsOwn)
+{
+    TFlyoutPanel Panel(Host.get());
+    TCheckBox Box(&Panel);
+    TFlyoutPanel Own(Host.get());
+    TCheckBox InOwn(&Own);
+    Own.SetColor(clMenu);
+    Host->SetColor(RGB(1, 2, 3));
+    EXPECT_EQ(Panel.Color(), RGB(1, 2, 3));
+    EXPECT_EQ(Box.Color(), RGB(1, 2, 3)) << "through its parent";
+    EXPECT_EQ(Own.Color(), clMenu);
+    EXPECT_EQ(InOwn.Color(), clMenu) << "its parent's own colour";
+    Box.SetColor(clBtnFace);
+    Host->SetColor(clWindow);
+    EXPECT_EQ(Panel.Color(), clWindow);
+    EXPECT_EQ(Box.Color(), clBtnFace);
+}
+
 TEST_F(FlyoutControls, WithoutTheFlyoutThemeAPanelDrawsItsShapeLineInShapeColor)
 {
     FlyoutTheme.Enabled = &ThemeOff;

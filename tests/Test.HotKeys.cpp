@@ -459,6 +459,92 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     std::printf("screenshot: %ls\n", DialogShotPath.c_str());
 }
 
+// A child window's client area in the window's own pixels, inset by Inset on every side.
+RECT ClientAreaInWindow(HWND Child, int Inset)
+{
+    RECT Window{}, Client{};
+    GetWindowRect(Child, &Window);
+    GetClientRect(Child, &Client);
+    MapWindowPoints(Child, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    OffsetRect(&Client, -Window.left, -Window.top);
+    InflateRect(&Client, -Inset, -Inset);
+    return Client;
+}
+
+// Every text of an open dialog that falls short, named.
+std::wstring DialogTextShortFalls(HWND Dialog)
+{
+    // Inside a push button's frame and a field's edge.
+    HDC Screen = GetDC(nullptr);
+    const int Inset = MulDiv(3, GetDeviceCaps(Screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, Screen);
+    RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    // Wine shows what was painted a little later: the last button's caption shows last.
+    HWND Last = GetDlgItem(Dialog, IDCANCEL);
+    WaitUntil([&] { return MeasureTextContrast(CaptureWindow(Last), ClientAreaInWindow(Last, Inset)).Ratio > 1; }, 10000);
+    std::wstring ShortFalls;
+    for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(Child)) continue;
+        wchar_t Class[64] = {}, Text[256] = {};
+        GetClassNameW(Child, Class, 64);
+        GetWindowTextW(Child, Text, 256);
+        std::wstring Name = Text;
+        RECT Area = ClientAreaInWindow(Child, 0);
+        if (_wcsicmp(Class, L"Button") == 0) {
+            const LONG_PTR Kind = GetWindowLongPtrW(Child, GWL_STYLE) & BS_TYPEMASK;
+            Area = Kind == BS_CHECKBOX || Kind == BS_AUTOCHECKBOX ? CaptionArea(Child) : ClientAreaInWindow(Child, Inset);
+        } else if (_wcsicmp(Class, HOTKEY_CLASSW) == 0) {
+            GetWindowTextW(GetWindow(Child, GW_HWNDPREV), Text, 256);
+            Name = std::wstring(L"the field of ") + Text;
+            Area = ClientAreaInWindow(Child, Inset);
+        } else if (Name.empty()) {
+            continue;
+        }
+        if (!IsWindowEnabled(Child)) Name += L" (greyed)";
+        ShortFalls += ControlTextShortFall(Name, Child, Area);
+    }
+    return ShortFalls;
+}
+
+// Measures the open dialog in Windows' default colours and in its two high-contrast themes, each
+// chosen while the dialog is open, from inside its loop; then cancels it.
+std::vector<std::pair<std::string, std::wstring>> SchemeShortFalls;
+void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    HWND Dialog = FindWindowW(L"#32770", nullptr);
+    if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
+    KillTimer(nullptr, Timer);
+    struct TScheme {
+        const char* Name;
+        const wchar_t* File;
+        const TColourScheme& Colours;
+    };
+    const TScheme Schemes[] = {{"Windows' default colours", L"light", Windows10Colours()},
+                               {"high contrast black", L"highcontrast-black", HighContrastBlackColours()},
+                               {"high contrast white", L"highcontrast-white", HighContrastWhiteColours()}};
+    for (const TScheme& Scheme : Schemes) {
+        TSystemColours Colours(Scheme.Colours);
+        SchemeShortFalls.emplace_back(Scheme.Name, DialogTextShortFalls(Dialog));
+        SaveWindowScreenshot(Dialog, ScreenshotFolder() + L"\\hotkeys-contrast-" + Scheme.File + L".png");
+    }
+    PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Every text of the dialog, measured from the screen, reads at 4.5:1 against what it is drawn on
+// (3:1 greyed) in every colour scheme the user chooses while it is open; the second row is
+// switched off, so that its field and box show greyed.
+TEST(HotKeyDialog, EveryTextReadsAgainstWhatItIsDrawnOnInEachColourScheme)
+{
+    TLang::InitializeModule();
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    SchemeShortFalls.clear();
+    SetTimer(nullptr, 0, 50, &MeasureOpenDialog);
+    THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&) { return -1; });
+    ASSERT_EQ(SchemeShortFalls.size(), 3u);
+    for (const auto& [Scheme, ShortFalls] : SchemeShortFalls) EXPECT_TRUE(ShortFalls.empty()) << Scheme << ":\n" << ShortFalls;
+}
+
 } // namespace
 
 namespace {

@@ -185,17 +185,11 @@ TEST_F(SystemTheme, EachChangeIsToldOnceAndNothingElseIs)
     TSystemTheme::FinalizeModule();
 }
 
-double Contrast(COLORREF A, COLORREF B)
-{
-    auto Of = [](COLORREF C) { return Luminance(GetRValue(C), GetGValue(C), GetBValue(C)); };
-    return ContrastRatio(Of(A), Of(B));
-}
-
 TEST(FlyoutColours, EveryDarkTextReadsAt4_5To1OnBothGreys)
 {
     const TFlyoutColors& Dark = *ColorsOf(flDark);
     for (TColor Text : {Dark.Text, Dark.Secondary, Dark.Tertiary, Dark.Link, Dark.LinkHot, Dark.LinkPressed, Dark.Disabled})
-        for (TColor Background : {Dark.Window, Dark.LinkArea}) EXPECT_GE(Contrast(Text, Background), 4.5) << std::hex << Text << " on " << Background;
+        for (TColor Background : {Dark.Window, Dark.LinkArea}) EXPECT_GE(ContrastRatio(Text, Background), 4.5) << std::hex << Text << " on " << Background;
     EXPECT_EQ(ColorsOf(flLight), nullptr) << "the light look is the design";
     const TFlyoutColors& High = *ColorsOf(flHighContrast);
     for (TColor Colour : {High.Window, High.LinkArea, High.Divider, High.Text, High.Secondary, High.Tertiary, High.Link, High.LinkHot,
@@ -208,7 +202,7 @@ TEST(FlyoutColours, EveryDarkTextReadsAt4_5To1OnBothGreys)
 TEST(FlyoutColours, TheLightVersionLineReadsAt4_5To1)
 {
     for (COLORREF Background : {RGB(0xFF, 0xFF, 0xFF), RGB(0xF3, 0xF3, 0xF3), RGB(0xF0, 0xF0, 0xF0), RGB(0xE4, 0xE4, 0xE4)})
-        EXPECT_GE(Contrast(LightTertiary, Background), 4.5) << std::hex << Background;
+        EXPECT_GE(ContrastRatio(LightTertiary, Background), 4.5) << std::hex << Background;
 }
 
 TEST(FlyoutColours, TheLookFollowsHighContrastFirstThenTheApps)
@@ -514,36 +508,6 @@ TEST_F(FlyoutLook, TheDarkFrameIsAskedForByTheNumberTheSystemKnows)
     }
 }
 
-// How a check box shows its caption: the columns from the first to the last of its text's pixels
-// (after the glyph and the gap), and the box's width.
-struct TCaptionSpan {
-    int First = -1, Last = -1, Width = 0;
-};
-
-TCaptionSpan CaptionSpan(HWND Box)
-{
-    const TScreenPixels Shot = CaptureWindow(Box);
-    const COLORREF Background = Shot.At(Shot.Width - 1, 0);
-    auto Inked = [&](int X) {
-        for (int Y = 0; Y < Shot.Height; ++Y) {
-            const COLORREF C = Shot.At(X, Y);
-            if (std::abs(GetRValue(C) - GetRValue(Background)) + std::abs(GetGValue(C) - GetGValue(Background)) +
-                    std::abs(GetBValue(C) - GetBValue(Background)) > 90)
-                return true;
-        }
-        return false;
-    };
-    TCaptionSpan Span{-1, -1, Shot.Width};
-    int X = 0;
-    while (X < Shot.Width && !Inked(X)) ++X; // before the glyph
-    while (X < Shot.Width && Inked(X)) ++X;  // the glyph
-    while (X < Shot.Width && !Inked(X)) ++X; // the gap
-    Span.First = X < Shot.Width ? X : -1;
-    for (; X < Shot.Width; ++X)
-        if (Inked(X)) Span.Last = X;
-    return Span;
-}
-
 // The width of the caption's letters alone, as the control's font sets them.
 int CaptionWidth(HWND Box, std::wstring Text)
 {
@@ -596,6 +560,131 @@ TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
     }
 }
 
+// How one text of a window reads after the whole flyout is painted anew.
+std::wstring JudgeText(HWND Flyout, const std::wstring& What, HWND Control, RECT Area = {})
+{
+    RedrawWindow(Flyout, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return ControlTextShortFall(What, Control, Area);
+}
+
+// Measures every item of the open tray menu from inside its own loop, then closes it.
+std::wstring MenuShortFalls;
+bool MenuMeasured = false;
+void CALLBACK MeasureOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    HWND Menu = FindWindowW(L"#32768", nullptr);
+    if (!Menu || !IsWindowVisible(Menu)) return;
+    KillTimer(nullptr, Timer);
+    RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    HMENU Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
+    const TScreenPixels Shot = CaptureWindow(Menu);
+    RECT Window{};
+    GetWindowRect(Menu, &Window);
+    NONCLIENTMETRICSW Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0);
+    TGdiObject MenuFont(CreateFontIndirectW(&Metrics.lfMenuFont));
+    for (int I = 0; I < GetMenuItemCount(Items); ++I) {
+        MENUITEMINFOW Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE | MIIM_STATE;
+        RECT Item{};
+        if (!GetMenuItemInfoW(Items, static_cast<UINT>(I), TRUE, &Info) || (Info.fType & MFT_SEPARATOR) ||
+            !GetMenuItemRect(nullptr, Items, static_cast<UINT>(I), &Item))
+            continue;
+        OffsetRect(&Item, -Window.left, -Window.top);
+        wchar_t Text[128] = {};
+        GetMenuStringW(Items, static_cast<UINT>(I), Text, 128, MF_BYPOSITION);
+        const bool Greyed = (Info.fState & MFS_DISABLED) != 0;
+        MenuShortFalls += TextShortFall(std::wstring(L"menu: ") + Text + (Greyed ? L" (greyed)" : L""), Shot, Item,
+                                        RequiredContrast(static_cast<HFONT>(MenuFont.Get()), Greyed));
+    }
+    MenuMeasured = true;
+    EndMenu();
+}
+
+// Every text the flyout shows, in every look with the colours Windows gives that look, measured
+// from the screen: 4.5:1 against what it is drawn on, 3:1 when large or greyed. A failure names
+// the look, the text and the colours seen.
+TEST_F(FlyoutLook, EveryTextReadsAgainstWhatItIsDrawnOnInEveryLook)
+{
+    struct TLookCase {
+        const char* Name;
+        const wchar_t* File;
+        const TColourScheme& Scheme;
+        bool DarkApps, HighContrast;
+    };
+    const TLookCase Looks[] = {{"light", L"light", Windows10Colours(), false, false},
+                               {"dark", L"dark", Windows10Colours(), true, false},
+                               {"high contrast black", L"highcontrast-black", HighContrastBlackColours(), false, true},
+                               {"high contrast white", L"highcontrast-white", HighContrastWhiteColours(), false, true}};
+    CreateAndShow();
+    Form->LabelAppName.Click(); // the version line as well
+    ASSERT_TRUE(Form->LabelAppInfo.Visible());
+    HWND Flyout = Form->Handle();
+    for (const TLookCase& Look : Looks) {
+        TSystemColours Colours(Look.Scheme);
+        if (Look.DarkApps) SetApps(false);
+        if (Look.HighContrast) {
+            ThemeParametersInfoCall = &HighContrastOn;
+            BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+        }
+        Settle();
+        std::wstring ShortFalls;
+        for (TControl* Label : {&Form->LabelAppName, &Form->LabelAppInfo, &Form->LabelConfig})
+            ShortFalls += JudgeText(Flyout, Label->Text(), Label->Handle());
+        for (HWND Box : ButtonsOf(Flyout)) {
+            wchar_t Text[128] = {};
+            GetWindowTextW(Box, Text, 128);
+            ShortFalls += JudgeText(Flyout, Text, Box, CaptionArea(Box));
+        }
+        // Greyed while animations are off; the picture shows it so.
+        HWND Greyed = Form->CheckBoxListboxSmoothScrolling.Handle();
+        const RECT Caption = CaptionArea(Greyed);
+        Form->CheckBoxListboxSmoothScrolling.SetEnabled(false);
+        ShortFalls += JudgeText(Flyout, Form->CheckBoxListboxSmoothScrolling.Text() + L" (greyed)", Greyed, Caption);
+        const std::wstring Shot = ScreenshotFolder() + L"\\contrast-" + std::wstring(Look.File) + L"-" + std::to_wstring(ScreenDpi()) + L".png";
+        EXPECT_TRUE(SaveWindowScreenshot(Flyout, Shot));
+        std::printf("screenshot: %ls\n", Shot.c_str());
+        Form->CheckBoxListboxSmoothScrolling.SetEnabled(true);
+        HWND Link = Form->Link.Handle();
+        const std::wstring LinkText = Form->Link.Text();
+        ShortFalls += JudgeText(Flyout, LinkText, Link);
+        RECT Over{};
+        GetWindowRect(Link, &Over);
+        SetCursorPos((Over.left + Over.right) / 2, (Over.top + Over.bottom) / 2);
+        SendMessageW(Link, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        ShortFalls += JudgeText(Flyout, LinkText + L" (under the mouse)", Link);
+        SendMessageW(Link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ShortFalls += JudgeText(Flyout, LinkText + L" (pressed)", Link);
+        // Let go without a click, which would open the settings.
+        SendMessageW(Link, WM_CAPTURECHANGED, 0, 0);
+        ReleaseCapture();
+        // Away from the flyout and from where the menu opens, which would select what is under it.
+        SetCursorPos(0, 0);
+        SendMessageW(Link, WM_MOUSELEAVE, 0, 0);
+        Settle();
+        // The tray menu, with the switch that animations grey.
+        Form->TrayMenuListboxSmoothScrolling.SetEnabled(false);
+        MenuShortFalls.clear();
+        MenuMeasured = false;
+        SetTimer(nullptr, 0, 50, &MeasureOpenMenu);
+        Form->PopupMenuTray.Popup(1200, 700);
+        EXPECT_TRUE(MenuMeasured) << Look.Name;
+        ShortFalls += MenuShortFalls;
+        Form->TrayMenuListboxSmoothScrolling.SetEnabled(true);
+        ShowWindow(Flyout, SW_RESTORE);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Flyout) != FALSE; }));
+        EXPECT_TRUE(ShortFalls.empty()) << Look.Name << ":\n" << ShortFalls;
+
+        if (Look.HighContrast) {
+            ThemeParametersInfoCall = &SystemParametersInfoW;
+            BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+        }
+        if (Look.DarkApps) SetApps(true);
+    }
+}
+
 // Photographs the tray menu from inside its own loop, then closes it.
 std::wstring MenuShotPath;
 bool MenuShotSaved = false;
@@ -612,7 +701,9 @@ void CALLBACK ShootOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
 TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
 {
     // For a person to look at: the flyout and the tray menu in the light, dark and high-contrast
-    // look, and the flyout on Windows 11. SOLVANE_SCREENSHOTS names another folder.
+    // look, and the flyout on Windows 11, in the colours Windows gives them. SOLVANE_SCREENSHOTS
+    // names another folder.
+    TSystemColours Windows(Windows10Colours());
     const std::wstring Folder = ScreenshotFolder();
     const std::wstring Suffix = std::wstring(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"-ru-" : L"-en-") +
                                 std::to_wstring(ScreenDpi()) + L".png";
@@ -634,18 +725,12 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
     SetApps(true);
 
     // High contrast black, with the colours Windows gives it.
-    const int Elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_GRAYTEXT, COLOR_MENU, COLOR_MENUTEXT,
-                            COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_3DSHADOW, COLOR_3DHILIGHT};
-    const COLORREF Black[] = {RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0),    RGB(0x3F, 0xF2, 0x3F),
-                              RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0x1A, 0xEB, 0xFF), RGB(0, 0, 0),
-                              RGB(0, 0, 0),       RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF)};
-    COLORREF Saved[std::size(Elements)];
-    for (size_t N = 0; N < std::size(Elements); ++N) Saved[N] = GetSysColor(Elements[N]);
-    ThemeParametersInfoCall = &HighContrastOn;
-    SetSysColors(static_cast<int>(std::size(Elements)), Elements, Black);
-    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
-    Shoot(L"highcontrast");
-    SetSysColors(static_cast<int>(std::size(Elements)), Elements, Saved);
+    {
+        TSystemColours Black(HighContrastBlackColours());
+        ThemeParametersInfoCall = &HighContrastOn;
+        BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+        Shoot(L"highcontrast");
+    }
     ThemeParametersInfoCall = &SystemParametersInfoW;
     BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
     Form.reset();

@@ -174,6 +174,17 @@ TEST_F(MainForm, EveryVisibleTextIsALanguageText)
     }
 }
 
+// The header and the switches stand on the window colour, the link on the menu colour.
+TEST_F(MainForm, TheTextsStandOnTheWindowColourAndTheLinkOnTheMenuColour)
+{
+    Create();
+    for (TControl* Control : {static_cast<TControl*>(&Form->PanelTop), static_cast<TControl*>(&Form->LabelAppName),
+                              static_cast<TControl*>(&Form->LabelAppInfo), static_cast<TControl*>(&Form->PanelConfig),
+                              static_cast<TControl*>(&Form->LabelConfig), static_cast<TControl*>(&Form->CheckBoxAnimation)})
+        EXPECT_EQ(Control->Color(), clWindow) << testing::PrintToString(Control->Text());
+    EXPECT_EQ(Form->Link.Color(), clMenu);
+}
+
 TEST_F(MainForm, EveryCaptionFitsInsideTheFlyout)
 {
     Create();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "Autorun.Manager.h"
@@ -252,6 +253,149 @@ double Luminance(double R, double G, double B)
 }
 
 double ContrastRatio(double L1, double L2) { return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05); }
+
+double ContrastRatio(COLORREF A, COLORREF B)
+{
+    auto Of = [](COLORREF C) { return Luminance(GetRValue(C), GetGValue(C), GetBValue(C)); };
+    return ContrastRatio(Of(A), Of(B));
+}
+
+TTextContrast MeasureTextContrast(const TScreenPixels& Shot, const RECT& Area)
+{
+    std::map<COLORREF, size_t> Counts;
+    for (int Y = std::max(0L, Area.top); Y < std::min<LONG>(Shot.Height, Area.bottom); ++Y)
+        for (int X = std::max(0L, Area.left); X < std::min<LONG>(Shot.Width, Area.right); ++X) ++Counts[Shot.At(X, Y)];
+    TTextContrast Result;
+    if (Counts.empty()) return Result;
+    Result.Background = std::max_element(Counts.begin(), Counts.end(), [](const auto& A, const auto& B) { return A.second < B.second; })->first;
+    constexpr size_t MinimumInk = 3;
+    for (const auto& [Colour, Count] : Counts) {
+        const double Ratio = ContrastRatio(Colour, Result.Background);
+        if (Count >= MinimumInk && Colour != Result.Background && Ratio > Result.Ratio) {
+            Result.Text = Colour;
+            Result.Ratio = Ratio;
+        }
+    }
+    return Result;
+}
+
+double RequiredContrast(HFONT Font, bool Greyed)
+{
+    LOGFONTW Described{};
+    GetObjectW(Font ? Font : GetStockObject(DEFAULT_GUI_FONT), sizeof(Described), &Described);
+    HDC Screen = GetDC(nullptr);
+    const double Points = std::abs(Described.lfHeight) * 72.0 / GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    const bool Large = Points >= 18 || (Points >= 14 && Described.lfWeight >= FW_BOLD);
+    return Greyed || Large ? 3.0 : 4.5;
+}
+
+std::wstring TextShortFall(const std::wstring& What, const TScreenPixels& Shot, RECT Area, double Needed)
+{
+    if (IsRectEmpty(&Area)) Area = {0, 0, Shot.Width, Shot.Height};
+    const TTextContrast Seen = MeasureTextContrast(Shot, Area);
+    if (Seen.Ratio >= Needed) return {};
+    wchar_t Line[160];
+    swprintf(Line, std::size(Line), L" reads at %.2f:1 (needs %.1f:1): text #%02X%02X%02X on #%02X%02X%02X\n", Seen.Ratio, Needed,
+             GetRValue(Seen.Text), GetGValue(Seen.Text), GetBValue(Seen.Text), GetRValue(Seen.Background), GetGValue(Seen.Background),
+             GetBValue(Seen.Background));
+    return L"\"" + What + L"\"" + Line;
+}
+
+std::wstring ControlTextShortFall(const std::wstring& What, HWND Control, RECT Area)
+{
+    const double Needed = RequiredContrast(reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0)), !IsWindowEnabled(Control));
+    return TextShortFall(What, CaptureWindow(Control), Area, Needed);
+}
+
+TCaptionSpan CaptionSpan(HWND Box)
+{
+    const TScreenPixels Shot = CaptureWindow(Box);
+    const COLORREF Background = Shot.At(Shot.Width - 1, 0);
+    auto Inked = [&](int X) {
+        for (int Y = 0; Y < Shot.Height; ++Y) {
+            const COLORREF C = Shot.At(X, Y);
+            if (std::abs(GetRValue(C) - GetRValue(Background)) + std::abs(GetGValue(C) - GetGValue(Background)) +
+                    std::abs(GetBValue(C) - GetBValue(Background)) > 90)
+                return true;
+        }
+        return false;
+    };
+    TCaptionSpan Span{-1, -1, 0, Shot.Width};
+    int X = 0;
+    while (X < Shot.Width && !Inked(X)) ++X; // before the glyph
+    while (X < Shot.Width && Inked(X)) ++X;  // the glyph
+    Span.AfterGlyph = X;
+    while (X < Shot.Width && !Inked(X)) ++X; // the gap
+    Span.First = X < Shot.Width ? X : -1;
+    for (; X < Shot.Width; ++X)
+        if (Inked(X)) Span.Last = X;
+    return Span;
+}
+
+RECT CaptionArea(HWND Box)
+{
+    const TCaptionSpan Span = CaptionSpan(Box);
+    RECT Whole{};
+    GetClientRect(Box, &Whole);
+    return {Span.AfterGlyph, 0, Span.Width, Whole.bottom};
+}
+
+const TColourScheme& Windows10Colours()
+{
+    static const TColourScheme Scheme{
+        {COLOR_WINDOW, RGB(255, 255, 255)},    {COLOR_WINDOWTEXT, RGB(0, 0, 0)},        {COLOR_HOTLIGHT, RGB(0, 102, 204)},
+        {COLOR_GRAYTEXT, RGB(109, 109, 109)},  {COLOR_MENU, RGB(240, 240, 240)},        {COLOR_MENUTEXT, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, RGB(0, 120, 215)},   {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_MENUHILIGHT, RGB(0, 120, 215)},
+        {COLOR_BTNFACE, RGB(240, 240, 240)},   {COLOR_BTNTEXT, RGB(0, 0, 0)},           {COLOR_3DSHADOW, RGB(160, 160, 160)},
+        {COLOR_3DHILIGHT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(105, 105, 105)},  {COLOR_3DLIGHT, RGB(227, 227, 227)}};
+    return Scheme;
+}
+
+const TColourScheme& HighContrastBlackColours()
+{
+    static const TColourScheme Scheme{
+        {COLOR_WINDOW, RGB(0, 0, 0)},          {COLOR_WINDOWTEXT, RGB(255, 255, 255)},  {COLOR_HOTLIGHT, RGB(255, 255, 0)},
+        {COLOR_GRAYTEXT, RGB(63, 242, 63)},    {COLOR_MENU, RGB(0, 0, 0)},              {COLOR_MENUTEXT, RGB(255, 255, 255)},
+        {COLOR_HIGHLIGHT, RGB(26, 235, 255)},  {COLOR_HIGHLIGHTTEXT, RGB(0, 0, 0)},     {COLOR_MENUHILIGHT, RGB(26, 235, 255)},
+        {COLOR_BTNFACE, RGB(0, 0, 0)},         {COLOR_BTNTEXT, RGB(255, 255, 255)},     {COLOR_3DSHADOW, RGB(255, 255, 255)},
+        {COLOR_3DHILIGHT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(255, 255, 255)},  {COLOR_3DLIGHT, RGB(255, 255, 255)}};
+    return Scheme;
+}
+
+const TColourScheme& HighContrastWhiteColours()
+{
+    static const TColourScheme Scheme{
+        {COLOR_WINDOW, RGB(255, 255, 255)}, {COLOR_WINDOWTEXT, RGB(0, 0, 0)},        {COLOR_HOTLIGHT, RGB(0, 0, 159)},
+        {COLOR_GRAYTEXT, RGB(96, 0, 0)},    {COLOR_MENU, RGB(255, 255, 255)},        {COLOR_MENUTEXT, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, RGB(55, 0, 110)}, {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_MENUHILIGHT, RGB(55, 0, 110)},
+        {COLOR_BTNFACE, RGB(255, 255, 255)}, {COLOR_BTNTEXT, RGB(0, 0, 0)},          {COLOR_3DSHADOW, RGB(0, 0, 0)},
+        {COLOR_3DHILIGHT, RGB(0, 0, 0)},    {COLOR_3DDKSHADOW, RGB(0, 0, 0)},        {COLOR_3DLIGHT, RGB(0, 0, 0)}};
+    return Scheme;
+}
+
+namespace {
+
+void SetScheme(const TColourScheme& Scheme)
+{
+    std::vector<int> Elements;
+    std::vector<COLORREF> Values;
+    for (const TSchemeColour& Colour : Scheme) {
+        Elements.push_back(Colour.Element);
+        Values.push_back(Colour.Value);
+    }
+    SetSysColors(static_cast<int>(Elements.size()), Elements.data(), Values.data());
+}
+
+} // namespace
+
+TSystemColours::TSystemColours(const TColourScheme& Scheme)
+{
+    for (const TSchemeColour& Colour : Scheme) FSaved.push_back({Colour.Element, GetSysColor(Colour.Element)});
+    SetScheme(Scheme);
+}
+
+TSystemColours::~TSystemColours() { SetScheme(FSaved); }
 
 size_t TScreenPixels::Count(COLORREF Colour) const
 {

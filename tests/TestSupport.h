@@ -85,6 +85,63 @@ std::wstring ScreenshotFolder();
 // WCAG's relative luminance of an sRGB colour (0-255 a channel) and the contrast ratio of two.
 double Luminance(double R, double G, double B);
 double ContrastRatio(double L1, double L2);
+double ContrastRatio(COLORREF A, COLORREF B);
+
+// How a text reads against what it is drawn on, from the pixels of an area that shows it: the
+// background is the area's commonest colour, the text the colour that stands out most from it
+// among those of at least three pixels (anti-aliased edges stand out less than the text itself).
+struct TTextContrast {
+    COLORREF Text = CLR_INVALID, Background = CLR_INVALID;
+    double Ratio = 0; // 0 when the area shows its background alone
+};
+TTextContrast MeasureTextContrast(const TScreenPixels& Shot, const RECT& Area);
+
+// What a text needs to be read: 4.5:1, or 3:1 for large text (18 points, or 14 points bold) and
+// for a greyed control.
+double RequiredContrast(HFONT Font, bool Greyed);
+
+// A line naming the text of Area (the whole shot when empty) and what it reads at, when that is
+// less than Needed; nothing when it reads.
+std::wstring TextShortFall(const std::wstring& What, const TScreenPixels& Shot, RECT Area, double Needed);
+
+// A window's own text as it shows on the screen now: what TextShortFall says of it, with what its
+// font and its greyed state ask for.
+std::wstring ControlTextShortFall(const std::wstring& What, HWND Control, RECT Area = {});
+
+// How a check box shows its caption: the columns from the first to the last of its text's pixels
+// (after the glyph and the gap), the first column after the glyph, and the box's width.
+struct TCaptionSpan {
+    int First = -1, Last = -1, AfterGlyph = 0, Width = 0;
+};
+TCaptionSpan CaptionSpan(HWND Box);
+// The part of a check box right of its glyph, where the caption shows, in the box's own pixels.
+RECT CaptionArea(HWND Box);
+
+// A colour scheme of the control panel: each system colour with its value.
+struct TSchemeColour {
+    int Element;
+    COLORREF Value;
+};
+using TColourScheme = std::vector<TSchemeColour>;
+// Windows 10's default colours, and its "High Contrast Black" and "High Contrast White" themes.
+// Wine's own defaults differ (a hyperlink of 224 224 224 and grey text of 166 166 166 that nearly
+// vanish on white), so whatever is judged against what a Windows user sees uses these.
+const TColourScheme& Windows10Colours();
+const TColourScheme& HighContrastBlackColours();
+const TColourScheme& HighContrastWhiteColours();
+
+// The system's colours set to a scheme for the life of the object, as the control panel sets
+// them (every top-level window is told); the colours as they were come back afterwards.
+class TSystemColours {
+public:
+    explicit TSystemColours(const TColourScheme& Scheme);
+    ~TSystemColours();
+    TSystemColours(const TSystemColours&) = delete;
+    TSystemColours& operator=(const TSystemColours&) = delete;
+
+private:
+    TColourScheme FSaved;
+};
 
 // Copies what the screen shows of the window into a PNG file (folders are created); false when
 // it could not be written.

@@ -64,12 +64,14 @@ void TPanel::Paint(HDC DC)
 
 LRESULT TPanel::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    if (Msg == WM_NOTIFY && FLookColors && FLookColors->OwnCheckBoxes) {
+    if (Msg == WM_NOTIFY) {
         // Only a check box of this panel's own, asking with a notification that can be read.
         const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
         if (ReadableBytes(Draw) >= sizeof(NMCUSTOMDRAW) && Draw->hdr.code == NM_CUSTOMDRAW && GetParent(Draw->hdr.hwndFrom) == Handle())
             if (auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(TControl::FromHandle(Draw->hdr.hwndFrom)))
-                return Look::PaintCheckBox(*Draw, *Box, *FLookColors, Color());
+                // Every box in the dark, and in every look a greyed one.
+                if ((FLookColors && FLookColors->OwnCheckBoxes) || !Box->Enabled())
+                    return Look::PaintCheckBox(*Draw, FLookColors ? *FLookColors : Look::DesignColors(), Color());
     }
     return Core::UI::Controls::TPanel::WndProc(Msg, wParam, lParam);
 }

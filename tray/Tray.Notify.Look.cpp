@@ -47,6 +47,22 @@ constexpr TFlyoutColors HighContrastColors{
     .OwnCheckBoxes = false,
 };
 
+// The design: window-coloured header and switches over a menu-coloured link strip, greyed
+// captions in the system's grey text.
+constexpr TFlyoutColors DesignedColors{
+    .Window = clWindow,
+    .LinkArea = clMenu,
+    .Divider = clSilver,
+    .Text = clWindowText,
+    .Secondary = clGrayText,
+    .Tertiary = LightTertiary,
+    .Link = clHotLight,
+    .LinkHot = clHotLight,
+    .LinkPressed = clHotLight,
+    .Disabled = clGrayText,
+    .OwnCheckBoxes = false,
+};
+
 // DWM attributes of the Windows 11 SDK, spelled out for older headers.
 constexpr DWORD DwmUseImmersiveDarkMode = 20;
 // Windows 10 1903 and 1909 (builds 18362 to 19040) know the dark frame only by this number.
@@ -111,10 +127,12 @@ const TFlyoutColors* ColorsOf(TFlyoutLook Look) noexcept
     return nullptr;
 }
 
-LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const TFlyoutColors& Colors, TColor Background)
+const TFlyoutColors& DesignColors() noexcept { return DesignedColors; }
+
+LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TColor Background)
 {
     if (Draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-    HWND Box = CheckBox.Handle();
+    HWND Box = Draw.hdr.hwndFrom;
     HDC DC = Draw.hdc;
     const RECT& Rect = Draw.rc;
     TGdiObject Brush(CreateSolidBrush(ColorToRGB(Background)));
@@ -129,7 +147,8 @@ LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const 
 
     const LRESULT Cues = SendMessageW(Box, WM_QUERYUISTATE, 0, 0);
     const UINT Format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((Cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
-    const std::wstring Text = CheckBox.Text();
+    std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Box)) + 1, L'\0');
+    Text.resize(static_cast<size_t>(GetWindowTextW(Box, Text.data(), static_cast<int>(Text.size()))));
     HGDIOBJ OldFont = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(Box, WM_GETFONT, 0, 0)));
     // The caption follows the glyph by the gap the control was sized with. A glyph wider than the
     // system's menu check mark leaves less room: the caption then moves left, never over the
@@ -219,6 +238,7 @@ void TLookFollower::Apply(const TSystemLook& Look)
     FCurrent = FlyoutLookOf(Look);
     // The design stays untouched until another look is asked for once.
     if (FCurrent == flLight && !FLeftDesign) return;
+    if (!FLeftDesign) RememberDesign(FFlyout);
     FLeftDesign = true;
     const TFlyoutColors* Colors = ColorsOf(FCurrent);
     FFlyout.DisableAlign();
@@ -257,6 +277,14 @@ const TLookFollower::TDesign& TLookFollower::DesignOf(TControl& Control)
     if (Found != FDesign.end()) return Found->second;
     const auto* Panel = dynamic_cast<Core::UI::Controls::TPanel*>(&Control);
     return FDesign.emplace(&Control, TDesign{Control.Color(), Control.Font().Color(), Panel ? Panel->ShapeColor() : clSilver}).first->second;
+}
+
+// The whole tree's designed colours, taken before any of them changes: a child that shows its
+// parent's colour would otherwise be taken in the colour of the look.
+void TLookFollower::RememberDesign(TControl& Control)
+{
+    DesignOf(Control);
+    for (TControl* Child : Control.Controls()) RememberDesign(*Child);
 }
 
 // Each designed colour has its part in the look: the window and menu backgrounds, the texts by

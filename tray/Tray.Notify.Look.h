@@ -45,11 +45,16 @@ struct TFlyoutColors {
 
 // The colours of the dark and the high-contrast look; the light look has none (the design).
 const TFlyoutColors* ColorsOf(TFlyoutLook Look) noexcept;
+// The design's own colours as a set, for painting in the light look what the system would draw.
+const TFlyoutColors& DesignColors() noexcept;
 
-// Paints a check box of the flyout for its NM_CUSTOMDRAW: the glyph in the control's visual
-// style (the system's dark one where it has one), the caption, keyboard cue and focus rectangle
-// in the colours on the background. Returns what the notification must answer.
-LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TControl& CheckBox, const TFlyoutColors& Colors, TColor Background);
+// Paints the check box that sends the NM_CUSTOMDRAW: the glyph in the control's visual style
+// (the system's dark one where it has one), the caption, keyboard cue and focus rectangle in the
+// colours on the background. The flyout paints its dark check boxes with it, and the flyout and
+// the Hotkeys dialog their greyed ones, whose captions the system draws too pale to read (the
+// classic look embosses them in the shadow colour, and some themes grey them paler still).
+// Returns what the notification must answer.
+LRESULT PaintCheckBox(const NMCUSTOMDRAW& Draw, const TFlyoutColors& Colors, TColor Background);
 
 // The gap that Windows 11's flyouts keep from the taskbar and the screen's edges, at 96 dpi.
 constexpr int Windows11Gap = 12;
@@ -88,6 +93,7 @@ private:
     void ApplyTextScale(int Scale);
     void ApplyTo(TControl& Control, const TFlyoutColors* Colors);
     const TDesign& DesignOf(TControl& Control);
+    void RememberDesign(TControl& Control);
 
     TControl& FFlyout;
     std::function<void()> FRenewPictures;
