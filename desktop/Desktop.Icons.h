@@ -15,6 +15,7 @@ struct TIconParams {
     // What the pictures stand on: the tray icon on a light taskbar, the header on a dark flyout.
     bool LightTaskbar = false;
     bool DarkFlyout = false;
+    bool operator==(const TIconParams&) const = default;
 };
 
 class TIconHelper {

@@ -456,6 +456,7 @@ void TSolvaneForm::SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Ite
 void TSolvaneForm::DesktopBackgroundChanged(bool Available, bool Value)
 {
     SwitchChanged(*LockerDesktopBackground, CheckBoxBackground, TrayMenuBackground, Available, !Value, [this, Value] {
+        const TTrayIcon::THold OneRecord(TrayIcon());
         SetTrayHint(Value);
         UpdateIcons();
     });
@@ -508,9 +509,12 @@ void TSolvaneForm::UpdateIcons()
     const TIconParams Params{!TSolvane::DisableOverlappedContent(), TSkypeBorder::Sharing(), Look.LightTaskbar,
                              Tray::Notify::Look::IsDarkFlyout(Look)};
     const int Dpi = PixelsPerInch();
+    const Tray::Pictures::TPictured State{Params, Dpi, TIconHelper::IconStyle()};
+    if (!ShownPictures.Differ(State)) return;
     TrayIcon().SetIcon(TIconHelper::GetIcon(Params, Dpi));
     // A 32-bit bitmap with alpha on every system: the image draws it blended, also before Vista.
     ImageIcon.SetPicture(TGdiObject(TIconHelper::GetImage(Params, Dpi)));
+    ShownPictures.Shown(State);
 }
 
 void TSolvaneForm::HotKeyPressed(int Index)

@@ -14,6 +14,7 @@
 #include "Tray.Notify.Controls.h"
 #include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
+#include "Tray.Pictures.h"
 
 enum TUIInfo { UIInfoHide, UIInfoSN };
 
@@ -115,6 +116,7 @@ private:
     TUIInfo FUIInfo = UIInfoHide;
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
+    Tray::Pictures::TShownPictures ShownPictures;
     // Names for assistive technology, given when the flyout first shows, not at start-up.
     Accessibility::TAnnotations Annotations;
     // Last, so that it goes first: it repaints the controls above.

@@ -499,8 +499,8 @@ private:
     std::vector<HBRUSH> FBrushes;
 };
 
-// A storm of wallpaper reports while no picture can be made: each one fails in the tray picture,
-// the user hears of it once, and the program goes on as before.
+// A storm of wallpaper reports while no picture can be made: after a real change each one tries
+// the pictures again and fails, the user hears of it once, and the program goes on as before.
 TEST_F(MainForm, ErrorsInAMessageStormAreReportedOnceAndTheProgramGoesOn)
 {
     Reports.clear();
@@ -509,6 +509,7 @@ TEST_F(MainForm, ErrorsInAMessageStormAreReportedOnceAndTheProgramGoesOn)
     {
         TGdiExhausted Exhausted;
         ASSERT_GT(Exhausted.Taken(), 1000u);
+        TSolvane::SetDisableOverlappedContent(!TSolvane::DisableOverlappedContent());
         for (int I = 0; I < 50; ++I)
             SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETDISABLEOVERLAPPEDCONTENT, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
     }
@@ -545,6 +546,30 @@ BOOL WINAPI RecordShell(DWORD Message, PNOTIFYICONDATAW)
 {
     ShellRecords.push_back(Message);
     return TRUE;
+}
+
+// Windows broadcasts a setting to every program whether it changed or not: a burst that changes
+// nothing renews no picture and sends the notification area nothing, while a real change gives
+// one record with the new picture and the new tip.
+TEST_F(MainForm, ABurstOfUnchangedBroadcastsRenewsNothingAndARealChangeGivesOneRecord)
+{
+    Create();
+    ShellNotifyIconCall = &RecordShell;
+    ShellRecords.clear();
+    const HBITMAP Picture = Form->ImageIcon.Picture();
+    const HICON Icon = Form->TrayIcon().Icon();
+    for (int N = 0; N < 300; ++N) BroadcastSettingChange(SPI_SETDISABLEOVERLAPPEDCONTENT, L"");
+    FlushPostedMessages();
+    EXPECT_TRUE(ShellRecords.empty()) << ShellRecords.size() << " records";
+    EXPECT_EQ(Form->ImageIcon.Picture(), Picture);
+
+    const bool Hidden = TSolvane::DisableOverlappedContent();
+    SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, !Hidden);
+    EXPECT_EQ(ShellRecords, std::vector<DWORD>{NIM_MODIFY});
+    EXPECT_NE(Form->ImageIcon.Picture(), Picture);
+    EXPECT_NE(Form->TrayIcon().Icon(), Icon);
+    EXPECT_EQ(std::wstring(Form->TrayIcon().NotifyIconData().szTip), Text(1) + L"\r\n" + Text(Hidden ? 4 : 5)) << "the tip in the same record";
+    ShellNotifyIconCall = &IgnoreShell;
 }
 
 TEST_F(MainForm, ARefusedWindowEndsTheConstructionAndLeavesNoIconBehind)

@@ -56,7 +56,20 @@ void TTrayIcon::Send(DWORD Message) { ShellNotifyIconCall(Message, &FNotifyIconD
 
 void TTrayIcon::Modify()
 {
+    if (FHolds > 0) {
+        FHeldChange = true;
+        return;
+    }
     if (FVisible) Send(NIM_MODIFY);
+}
+
+TTrayIcon::THold::THold(TTrayIcon& Icon) noexcept : FIcon(Icon) { ++FIcon.FHolds; }
+
+TTrayIcon::THold::~THold()
+{
+    if (--FIcon.FHolds > 0 || !FIcon.FHeldChange) return;
+    FIcon.FHeldChange = false;
+    FIcon.Modify();
 }
 
 void TTrayIcon::Add()

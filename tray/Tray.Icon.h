@@ -30,6 +30,19 @@ public:
     HICON Icon() const noexcept { return FNotifyIconData.hIcon; }
     // Takes ownership: the icon it replaces is destroyed.
     void SetIcon(HICON Value);
+
+    // Changes made while a hold lasts reach the notification area as one record when the last
+    // hold ends: a new picture and a new tip are one redraw there, not two.
+    class THold {
+    public:
+        explicit THold(TTrayIcon& Icon) noexcept;
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TTrayIcon& FIcon;
+    };
     UINT ID() const noexcept { return FID; }
     void SetID(UINT Value);
     const std::wstring& Hint() const noexcept { return FHint; }
@@ -78,6 +91,8 @@ private:
     TObject* FOwner;
     bool FVisible = false;
     bool FIsClicked = false;
+    int FHolds = 0;
+    bool FHeldChange = false;
     TUtilityWindow FWindow;
     UINT WM_TASKBARCREATED;
     NOTIFYICONDATAW FNotifyIconData{};
