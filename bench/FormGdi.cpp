@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "Core.Timeline.h"
 #include "MainUnit.h"
 #include "Tray.Icon.h"
 #include "TestSupport.h"
@@ -57,9 +58,14 @@ double FlipThemes(int Flips)
     QueryPerformanceFrequency(&Frequency);
     double Total = 0;
     ShellNotifyIconCall = &StampPicture;
+    // The first flips leave their steps in the timeline (SOLVANE_TIMELINE), for the benchmark.
+    constexpr int TimedFlips = 20;
+    Timeline::Start();
     for (int I = 0; I < Flips; ++I) {
         TPersonalizeValues::Write(L"SystemUsesLightTheme", I % 2 ? 0 : 1);
         TPersonalizeValues::Write(L"AppsUseLightTheme", I % 2 ? 1 : 0);
+        if (I == TimedFlips) Timeline::Finish();
+        Timeline::Mark("broadcast");
         QueryPerformanceCounter(&Start);
         PictureChanged = Start;
         BroadcastSettingChange(0, L"ImmersiveColorSet");
@@ -67,6 +73,7 @@ double FlipThemes(int Flips)
         if (I % 100 == 0) PumpMessages();
         if (I == 1) std::printf("gdi_objects_first_theme_flips %d\n", CountGdiObjects());
     }
+    Timeline::Finish();
     ShellNotifyIconCall = &Shell_NotifyIconW;
     BroadcastSettingChange(0, L"ImmersiveColorSet");
     return Flips ? Total / Flips : 0;

@@ -309,6 +309,8 @@ int wmain(int Count, wchar_t** Arguments)
     Startup.cb = sizeof(Startup);
     PROCESS_INFORMATION Info{};
     const double Begin = NowMs();
+    // The program's own timeline (SOLVANE_TIMELINE) is on the same clock: it starts here.
+    Print("begin_ms", Begin);
     if (!CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Info)) return 3;
     const TKernelHandle Thread(Info.hThread), Process(Info.hProcess);
     // The program talks to the stand-in shell while it starts, so this thread keeps answering.

@@ -8,6 +8,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 build, runs, toggles = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 wine = "/usr/lib/wine/wine64"
@@ -35,16 +36,49 @@ def parse(out):
     return figures
 
 
+marks_folder = tempfile.mkdtemp(prefix="solvane-timeline-")
+
+
+def windows(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def with_timeline(run):
+    """Runs run(environment) with the program's timeline asked for; returns what it returned and
+    the marks, in order, as (name, milliseconds on the performance clock)."""
+    path = os.path.join(marks_folder, "marks.txt")
+    if os.path.exists(path):
+        os.remove(path)
+    result = run(dict(os.environ, SOLVANE_TIMELINE=windows(path)))
+    marks = []
+    if os.path.exists(path):
+        for line in open(path):
+            name, _, value = line.rstrip("\n").rpartition(" ")
+            marks.append((name, float(value)))
+    return result, marks
+
+
 def measure(exe, mode):
-    windows_path = "Z:" + exe.replace("/", "\\")
-    args = [wine, probe, windows_path, mode] + ([str(toggles)] if mode == "full" else [])
-    return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout)
+    args = [wine, probe, windows(exe), mode] + ([str(toggles)] if mode == "full" else [])
+
+    def run(env):
+        return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL, env=env).stdout)
+
+    figures, marks = with_timeline(run)
+    figures["marks"] = marks
+    return figures
 
 
 def count_gdi(arch, loader):
     """The main form's live GDI objects, counted in its own process by form_gdi.exe."""
     args = [loader, os.path.join(build, arch, "form_gdi.exe"), str(toggles)]
-    return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL).stdout)
+
+    def run(env):
+        return parse(subprocess.run(args, capture_output=True, text=True, timeout=3600, stdin=subprocess.DEVNULL, env=env).stdout)
+
+    figures, marks = with_timeline(run)
+    figures["marks"] = marks
+    return figures
 
 
 samples = {name: [] for name in programs}
@@ -116,3 +150,73 @@ header = ("figure", "program", "median", "min", "max", "unit", "vs bare")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 for r in [header] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+
+
+def steps(marks, first, last, until=None):
+    """Each time first is passed: the marks up to the next last (or the last of them before the
+    next first, when last is passed many times), each once, as milliseconds since first."""
+    found, current = [], None
+
+    def close():
+        if current and any(n == last for n, _ in current):
+            end = max(i for i, (n, _) in enumerate(current) if n == last)
+            seen, kept = set(), []
+            for n, t in current[:end + 1]:
+                if n not in seen or n == last:
+                    seen.add(n)
+                    kept.append((n, t - current[0][1]))
+            kept = [m for i, m in enumerate(kept) if m[0] != last or i == len(kept) - 1]
+            found.append(kept)
+
+    for name, at in marks:
+        if name == first:
+            close()
+            current = [(name, at)]
+        elif current is not None:
+            current.append((name, at))
+            if name == last and until is None:
+                close()
+                current = None
+            elif name == until:
+                close()
+                current = None
+    close()
+    return found
+
+
+def print_timeline(title, runs):
+    """The median moment of each mark over the runs, in the order of the first run, with the
+    time since the mark before it."""
+    runs = [r for r in runs if r]
+    if not runs:
+        return
+    print(f"\n{title}")
+    order = [name for name, _ in runs[0]]
+    before = 0.0
+    for index, name in enumerate(order):
+        times = [r[index][1] for r in runs if len(r) > index and r[index][0] == name]
+        if not times:
+            continue
+        at = statistics.median(times)
+        print(f"  {at:8.1f} ms  (+{at - before:6.1f})  {name}")
+        before = at
+
+
+for name in ("Solvane64", "Solvane32"):
+    starts = []
+    for s in samples[name]:
+        begin = s.get("begin_ms")
+        if isinstance(begin, float):
+            seen, marks = set(), []
+            for mark, at in s.get("marks", []):
+                if mark not in seen and mark != "tray record sent":
+                    seen.add(mark)
+                    marks.append((mark, at - begin))
+                if mark == "idle":
+                    break
+            starts.append(marks)
+    print_timeline(f"{name}: start-up, from the process's creation (median of {len(starts)} runs)", starts)
+    print_timeline(f"{name}: tray click to the flyout painted whole",
+                   steps(full.get(name, {}).get("marks", []), "tray click", "control painted", until="tray record sent"))
+    print_timeline(f"{name}: a new shade announced to the new tray record (in the form's own process)",
+                   steps(gdi.get(name, {}).get("marks", []), "broadcast", "tray record sent"))

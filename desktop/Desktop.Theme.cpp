@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core.Handles.h"
+#include "Core.Timeline.h"
 #include "Versions.Helpers.h"
 
 namespace {
@@ -97,6 +98,9 @@ void TSystemTheme::Unsubscribe(int Id) noexcept { FSubscribers.erase(Id); }
 
 LRESULT TSystemTheme::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    if (IsLookMessage(Msg, wParam, lParam)) Refresh();
+    if (IsLookMessage(Msg, wParam, lParam)) {
+        Timeline::Mark("look message");
+        Refresh();
+    }
     return DefWindowProcW(Wnd, Msg, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core.Handles.h"
+#include "Core.Timeline.h"
 #include "Forms.Forms.h"
 
 namespace {
@@ -77,7 +78,15 @@ int TApplication::Run() noexcept
     State().Terminated = false;
     if (TForm* Form = MainForm(); Form && State().ShowMainForm) Form->Show();
     MSG Msg;
-    while (GetMessageW(&Msg, nullptr, 0, 0) > 0) DispatchOne(Msg);
+    bool Idle = false;
+    for (;;) {
+        if (!Idle && !PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            Idle = true;
+            Timeline::Mark("idle");
+        }
+        if (GetMessageW(&Msg, nullptr, 0, 0) <= 0) break;
+        DispatchOne(Msg);
+    }
     return static_cast<int>(Msg.wParam);
 }
 

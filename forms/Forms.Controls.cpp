@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core.Handles.h"
+#include "Core.Timeline.h"
 
 TControl::TControl(TControl* AParent) : FParent(AParent)
 {
@@ -296,6 +297,7 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
             HDC DC = BeginPaint(Handle(), &Ps);
             Paint(DC);
             EndPaint(Handle(), &Ps);
+            Timeline::Mark("control painted");
             return 0;
         }
         case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;

@@ -11,6 +11,7 @@
 #include "Core.Handles.h"
 #include "Core.Language.h"
 #include "Core.Session.h"
+#include "Core.Timeline.h"
 #include "Desktop.Skype.h"
 #include "Desktop.h"
 #include "Forms.Application.h"
@@ -109,6 +110,7 @@ TSolvaneForm::TSolvaneForm()
 {
     SetCaption(L"SolvaneForm");
     BuildDesign();
+    Timeline::Mark("form's controls made");
     SetOnCreate([this](TObject*) { FormCreate(); });
     SetOnDeactivate([this](TObject*) { SetUIInfo(UIInfoHide); });
 }
@@ -220,6 +222,7 @@ void TSolvaneForm::FormCreate()
     LockerListboxSmoothScrolling = NewLocker(false);
     LockerSkypeCorners = NewLocker(false);
     const TFormSettings Settings = ReadSettings();
+    Timeline::Mark("settings read");
     Link.SetLinkMode(true);
 
     using namespace Tray::Notify::Controls;
@@ -245,7 +248,9 @@ void TSolvaneForm::FormCreate()
     TrayIcon().SetPopupMenu(&PopupMenuTray);
     TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
+    Timeline::Mark("panels styled, application icon");
     AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+    Timeline::Mark("autorun asked");
 
     TIconHelper::SetIconStyle(Settings.IconStyle);
     TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);
@@ -263,6 +268,7 @@ void TSolvaneForm::FormCreate()
     TSkypeBorder::SetOnEnabledChange([this](TObject*, bool Value) { SkypeCornersChanged(Value); });
     TSkypeBorder::SetOnSharingChange([this](TObject*, bool) { UpdateIcons(); });
     TSkypeBorder::SetEnabled(Settings.SkypeCorners);
+    Timeline::Mark("switches read");
 
     HotKeyHandler = std::make_unique<THotKeyHendler>();
     HotKeyHandler->SetOnHotKey([this](TObject*, int Index) { HotKeyPressed(Index); });
@@ -276,10 +282,13 @@ void TSolvaneForm::FormCreate()
         if (!Value.IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Value);
     }
     HotKeyHandler->SetEnabled(true);
+    Timeline::Mark("hotkeys registered");
 
     ApplyTexts();
     FitWidthToCaptions();
+    Timeline::Mark("texts applied");
     LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
+    Timeline::Mark("look applied");
     TrayIcon().SetVisible(true);
 }
 
@@ -336,6 +345,7 @@ void TSolvaneForm::FitToText()
 
 void TSolvaneForm::FormShow()
 {
+    Timeline::Mark("flyout shown");
     PanelConfig.Realign();
     // The flyout is read as the product, while its window text stays the class-like name; the
     // header's picture is named, not left as an unnamed element.
@@ -515,6 +525,7 @@ void TSolvaneForm::UpdateIcons()
     // A 32-bit bitmap with alpha on every system: the image draws it blended, also before Vista.
     ImageIcon.SetPicture(TGdiObject(TIconHelper::GetImage(Params, Dpi)));
     ShownPictures.Shown(State);
+    Timeline::Mark("pictures made");
 }
 
 void TSolvaneForm::HotKeyPressed(int Index)

@@ -10,6 +10,7 @@
 #include "Core.Session.h"
 #include "Core.Startup.Tasks.h"
 #include "Core.Startup.h"
+#include "Core.Timeline.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
 #include "Desktop.Theme.h"
@@ -77,6 +78,7 @@ int RunEntry()
     TApplication::SetTitle(TLang::GetString(1));
     TApplication::SetMainFormOnTaskBar(true);
     TApplication::CreateForm<TSolvaneForm>();
+    Timeline::Mark("main form made");
     TApplication::Run();
     // A copy started from now on waits for this one's end instead of ending itself.
     if (TForm* Form = TApplication::MainForm()) Instance::MarkClosing(Form->Handle());
@@ -92,15 +94,20 @@ int RunEntry()
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
+        TModuleScope Marks(&Timeline::Start, &Timeline::Finish);
         TModuleScope Application(&TApplication::InitializeModule, &TApplication::FinalizeModule);
+        Timeline::Mark("OLE");
         TModuleScope Gdiplus(&Images::StartupGdiplus, &Images::ShutdownGdiplus);
+        Timeline::Mark("GDI+");
         TModuleScope VersionHelpers(&Versions::InitializeVersionHelpers, nullptr);
         TModuleScope VersionInfo(&Versions::InitializeVersionInfo, &Versions::FinalizeVersionInfo);
+        Timeline::Mark("version resource");
         TModuleScope Language(&TLang::InitializeModule, nullptr);
         TModuleScope Autorun(&TAutorunModule::InitializeModule, &TAutorunModule::FinalizeModule);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
         TModuleScope SkypeBorder(nullptr, &TSkypeBorder::Finalize);
         TModuleScope Theme(&TSystemTheme::InitializeModule, &TSystemTheme::FinalizeModule);
+        Timeline::Mark("language, autorun, desktop and theme modules");
         TModuleScope Icons(&TIconHelper::InitializeModule, nullptr);
         return RunEntry();
     } catch (const std::exception& Error) {

@@ -7,6 +7,7 @@
 
 #include "Core.Handles.h"
 #include "Core.Libraries.h"
+#include "Core.Timeline.h"
 #include "Forms.Application.h"
 #include "Tray.Helpers.h"
 #include "Versions.Helpers.h"
@@ -52,7 +53,11 @@ TTrayIcon::TTrayIcon(TObject* AOwner)
 
 TTrayIcon::~TTrayIcon() { Send(NIM_DELETE); }
 
-void TTrayIcon::Send(DWORD Message) { ShellNotifyIconCall(Message, &FNotifyIconData); }
+void TTrayIcon::Send(DWORD Message)
+{
+    ShellNotifyIconCall(Message, &FNotifyIconData);
+    Timeline::Mark(Message == NIM_ADD ? "tray icon added" : "tray record sent");
+}
 
 void TTrayIcon::Modify()
 {
@@ -174,6 +179,7 @@ LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 void TTrayIcon::Click()
 {
+    Timeline::Mark("tray click");
     if (FOnClick) FOnClick(this);
 }
 
