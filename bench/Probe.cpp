@@ -210,6 +210,8 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
         ClickIcon();
         if (!PumpUntil([&] { return IsWindowVisible(Form) != FALSE; })) break;
         Flyout.push_back(NowMs() - Clicked);
+        // Shown, it paints once its queue is idle: the program's timeline records when.
+        IdleFor(SettleMs);
         ClickIcon();
         PumpUntil([&] { return !IsWindowVisible(Form); });
         // A click within 200 ms of the flyout closing does not reopen it, by design.

@@ -152,35 +152,18 @@ for r in [header] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
 
 
-def steps(marks, first, last, until=None):
-    """Each time first is passed: the marks up to the next last (or the last of them before the
-    next first, when last is passed many times), each once, as milliseconds since first."""
+def steps(marks, first, last):
+    """Each time first is passed: the marks up to the next last, each once, as milliseconds since
+    first."""
     found, current = [], None
-
-    def close():
-        if current and any(n == last for n, _ in current):
-            end = max(i for i, (n, _) in enumerate(current) if n == last)
-            seen, kept = set(), []
-            for n, t in current[:end + 1]:
-                if n not in seen or n == last:
-                    seen.add(n)
-                    kept.append((n, t - current[0][1]))
-            kept = [m for i, m in enumerate(kept) if m[0] != last or i == len(kept) - 1]
-            found.append(kept)
-
     for name, at in marks:
         if name == first:
-            close()
             current = [(name, at)]
-        elif current is not None:
+        elif current is not None and name not in (n for n, _ in current):
             current.append((name, at))
-            if name == last and until is None:
-                close()
+            if name == last:
+                found.append([(n, t - current[0][1]) for n, t in current])
                 current = None
-            elif name == until:
-                close()
-                current = None
-    close()
     return found
 
 
@@ -216,7 +199,7 @@ for name in ("Solvane64", "Solvane32"):
                     break
             starts.append(marks)
     print_timeline(f"{name}: start-up, from the process's creation (median of {len(starts)} runs)", starts)
-    print_timeline(f"{name}: tray click to the flyout painted whole",
-                   steps(full.get(name, {}).get("marks", []), "tray click", "control painted", until="tray record sent"))
+    print_timeline(f"{name}: tray click to the flyout's first paint",
+                   steps(full.get(name, {}).get("marks", []), "tray click", "control painted"))
     print_timeline(f"{name}: a new shade announced to the new tray record (in the form's own process)",
                    steps(gdi.get(name, {}).get("marks", []), "broadcast", "tray record sent"))

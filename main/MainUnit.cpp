@@ -249,8 +249,11 @@ void TSolvaneForm::FormCreate()
     TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     Timeline::Mark("panels styled, application icon");
-    AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
-    Timeline::Mark("autorun asked");
+    AfterTheTrayIcon.Add([this] {
+        AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+        Timeline::Mark("autorun asked");
+    });
+    TrayIcon().SetOnPopupMenu([this](TObject*, TShiftState) { AfterTheTrayIcon.RunNow(); });
 
     TIconHelper::SetIconStyle(Settings.IconStyle);
     TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);

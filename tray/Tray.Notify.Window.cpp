@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Core.Libraries.h"
+#include "Core.Timeline.h"
 #include "Desktop.Theme.h"
 #include "Tray.Helpers.h"
 #include "Tray.Keyboard.h"
@@ -240,11 +241,15 @@ void TTrayNotifyWindow::KeyPress(wchar_t& Key)
 void TTrayNotifyWindow::ShowWindowChanged(bool Shown)
 {
     if (Shown) {
+        Timeline::Mark("flyout showing");
         PlaceAtIcon();
+        Timeline::Mark("flyout placed at the icon");
         Realign();
+        Timeline::Mark("flyout laid out");
         SetActiveWindow(Handle());
         SetForegroundWindow(Handle());
         NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, Handle(), OBJID_CLIENT, CHILDID_SELF);
+        Timeline::Mark("flyout active");
     } else {
         if (HWND First = GetNextDlgTabItem(Handle(), nullptr, FALSE)) ::SetFocus(First);
         NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, Handle(), OBJID_CLIENT, CHILDID_SELF);
