@@ -210,8 +210,11 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         return TRUE;
     case WM_NOTIFY: {
         // A greyed box's caption in the grey text colour, where the system's would be too pale.
+        // Only a notification that can be read: any process can post one.
         const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-        if (Draw->hdr.code != static_cast<UINT>(NM_CUSTOMDRAW) || !IsGreyedCheckBox(Draw->hdr.hwndFrom)) return FALSE;
+        if (ReadableBytes(Draw) < sizeof(NMCUSTOMDRAW) || Draw->hdr.code != static_cast<UINT>(NM_CUSTOMDRAW) ||
+            !IsGreyedCheckBox(Draw->hdr.hwndFrom))
+            return FALSE;
         SetWindowLongPtrW(Dialog, DWLP_MSGRESULT, Tray::Notify::Look::PaintCheckBox(*Draw, Tray::Notify::Look::DesignColors(), clBtnFace));
         return TRUE;
     }

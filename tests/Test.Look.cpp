@@ -572,8 +572,8 @@ std::wstring MenuShortFalls;
 bool MenuMeasured = false;
 void CALLBACK MeasureOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
 {
-    HWND Menu = FindWindowW(L"#32768", nullptr);
-    if (!Menu || !IsWindowVisible(Menu)) return;
+    HWND Menu = ShownMenu();
+    if (!Menu) return;
     KillTimer(nullptr, Timer);
     RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     HMENU Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
@@ -690,8 +690,8 @@ std::wstring MenuShotPath;
 bool MenuShotSaved = false;
 void CALLBACK ShootOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
 {
-    HWND Menu = FindWindowW(L"#32768", nullptr);
-    if (!Menu || !IsWindowVisible(Menu)) return;
+    HWND Menu = ShownMenu();
+    if (!Menu) return;
     KillTimer(nullptr, Timer);
     RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     MenuShotSaved = SaveWindowScreenshot(Menu, MenuShotPath);

@@ -554,9 +554,16 @@ BOOL WINAPI RecordShell(DWORD Message, PNOTIFYICONDATAW)
 std::optional<bool> MenuAutorunTick;
 void CALLBACK ReadAutorunTick(HWND, UINT, UINT_PTR Timer, DWORD)
 {
-    HWND Menu = FindWindowW(L"#32768", nullptr);
-    if (!Menu || !IsWindowVisible(Menu)) return;
+    static DWORD Ticks = 0;
+    HWND Menu = ShownMenu();
+    // Never seen within the wait: the menu is closed all the same, so that the test goes on.
+    if (!Menu && ++Ticks < DefaultWaitMs / 50) return;
+    Ticks = 0;
     KillTimer(nullptr, Timer);
+    if (!Menu) {
+        EndMenu();
+        return;
+    }
     HMENU Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
     for (int I = 0; I < GetMenuItemCount(Items); ++I) {
         wchar_t Caption[128] = {};

@@ -169,6 +169,14 @@ std::vector<HWND> ButtonsOf(HWND Window)
     return Buttons;
 }
 
+HWND ShownMenu()
+{
+    HWND Menu = nullptr;
+    while ((Menu = FindWindowExW(nullptr, Menu, L"#32768", nullptr)))
+        if (IsWindowVisible(Menu)) return Menu;
+    return nullptr;
+}
+
 HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId)
 {
     HWND Window = nullptr;
