@@ -567,15 +567,23 @@ std::wstring JudgeText(HWND Flyout, const std::wstring& What, HWND Control, RECT
     return ControlTextShortFall(What, Control, Area);
 }
 
+// The tray menu once it is on the screen, painted anew, its timer's waiting over; none before.
+HWND OpenMenuOnce(UINT_PTR Timer)
+{
+    HWND Menu = ShownMenu();
+    if (!Menu) return nullptr;
+    KillTimer(nullptr, Timer);
+    RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    return Menu;
+}
+
 // Measures every item of the open tray menu from inside its own loop, then closes it.
 std::wstring MenuShortFalls;
 bool MenuMeasured = false;
 void CALLBACK MeasureOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
 {
-    HWND Menu = ShownMenu();
+    HWND Menu = OpenMenuOnce(Timer);
     if (!Menu) return;
-    KillTimer(nullptr, Timer);
-    RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     HMENU Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
     const TScreenPixels Shot = CaptureWindow(Menu);
     RECT Window{};
@@ -690,10 +698,8 @@ std::wstring MenuShotPath;
 bool MenuShotSaved = false;
 void CALLBACK ShootOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
 {
-    HWND Menu = ShownMenu();
+    HWND Menu = OpenMenuOnce(Timer);
     if (!Menu) return;
-    KillTimer(nullptr, Timer);
-    RedrawWindow(Menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     MenuShotSaved = SaveWindowScreenshot(Menu, MenuShotPath);
     EndMenu();
 }
