@@ -172,8 +172,11 @@ std::vector<HWND> ButtonsOf(HWND Window)
 HWND ShownMenu()
 {
     HWND Menu = nullptr;
-    while ((Menu = FindWindowExW(nullptr, Menu, L"#32768", nullptr)))
-        if (IsWindowVisible(Menu)) return Menu;
+    while ((Menu = FindWindowExW(nullptr, Menu, L"#32768", nullptr))) {
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Menu, &Owner);
+        if (Owner == GetCurrentProcessId() && IsWindowVisible(Menu)) return Menu;
+    }
     return nullptr;
 }
 

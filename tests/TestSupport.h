@@ -57,8 +57,8 @@ private:
 // The BUTTON controls (check boxes) among a window's descendants, in creation order.
 std::vector<HWND> ButtonsOf(HWND Window);
 
-// The popup menu on the screen now, or none. A menu closed earlier may leave its window hidden,
-// ahead of the open one.
+// This process's popup menu on the screen now, or none. A menu closed earlier may leave its window
+// hidden, ahead of the open one, and a test running beside may show a menu of its own.
 HWND ShownMenu();
 
 // The first visible-or-not top-level window of a class that belongs to the given process.
