@@ -49,11 +49,10 @@ void TDeferredWork::RunNow()
 
 void CALLBACK TDeferredWork::Fire(HWND, UINT, UINT_PTR Timer, DWORD) noexcept
 {
+    // A timer's message already queued stays when the timer is killed, and its number may by then
+    // belong to another timer of this thread: such a message is left alone.
     const auto Found = Owners().find(Timer);
-    if (Found == Owners().end()) {
-        KillTimer(nullptr, Timer);
-        return;
-    }
+    if (Found == Owners().end()) return;
     // No error may leave through user32; it is reported as any in a message handler.
     try {
         Found->second->RunNow();
