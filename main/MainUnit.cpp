@@ -249,11 +249,8 @@ void TSolvaneForm::FormCreate()
     TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     Timeline::Mark("panels styled, application icon");
-    AfterTheTrayIcon.Add([this] {
-        AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
-        Timeline::Mark("autorun asked");
-    });
-    TrayIcon().SetOnPopupMenu([this](TObject*, TShiftState) { AfterTheTrayIcon.RunNow(); });
+    AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+    Timeline::Mark("autorun asked");
 
     TIconHelper::SetIconStyle(Settings.IconStyle);
     TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "Core.Accessibility.h"
-#include "Core.Deferred.h"
 #include "Core.UI.h"
 #include "Desktop.Icons.h"
 #include "Forms.Menus.h"
@@ -118,9 +117,6 @@ private:
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
     Tray::Pictures::TShownPictures ShownPictures;
-    // The autorun question (Task Scheduler's service, a COM server) waits until the tray icon
-    // shows; the menu, the only place that shows its answer, has it done first when opened sooner.
-    TDeferredWork AfterTheTrayIcon;
     // Names for assistive technology, given when the flyout first shows, not at start-up.
     Accessibility::TAnnotations Annotations;
     // Last, so that it goes first: it repaints the controls above.

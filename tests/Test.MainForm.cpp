@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Autorun.Manager.h"
-#include "Autorun.Providers.Registry.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
@@ -548,68 +546,6 @@ BOOL WINAPI RecordShell(DWORD Message, PNOTIFYICONDATAW)
 {
     ShellRecords.push_back(Message);
     return TRUE;
-}
-
-// Reads the tray menu's autostart tick from inside the menu's own loop, then closes it.
-std::optional<bool> MenuAutorunTick;
-void CALLBACK ReadAutorunTick(HWND, UINT, UINT_PTR Timer, DWORD)
-{
-    static DWORD Ticks = 0;
-    HWND Menu = ShownMenu();
-    // Never seen within the wait: the menu is closed all the same, so that the test goes on.
-    if (!Menu && ++Ticks < DefaultWaitMs / 50) return;
-    Ticks = 0;
-    KillTimer(nullptr, Timer);
-    if (!Menu) {
-        EndMenu();
-        return;
-    }
-    HMENU Items = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
-    for (int I = 0; I < GetMenuItemCount(Items); ++I) {
-        wchar_t Caption[128] = {};
-        GetMenuStringW(Items, static_cast<UINT>(I), Caption, 128, MF_BYPOSITION);
-        if (Caption == Text(6)) MenuAutorunTick = (GetMenuState(Items, static_cast<UINT>(I), MF_BYPOSITION) & MF_CHECKED) != 0;
-    }
-    EndMenu();
-}
-
-// The autostart question waits until the tray icon shows and the queue is idle; a menu opened
-// before that has it asked first and shows the right tick, and the flyout opens as ever.
-TEST_F(MainForm, TheAutostartTickIsRightInAMenuOpenedBeforeTheStartUpsLaterWork)
-{
-    // The registry's Run key, as the entry gives the program.
-    const auto RunKey = std::make_shared<TRegistryProvider>();
-    AutorunManager->AddProvider(RunKey, true, true);
-    const TAutorunOptions& Options = AutorunManager->Options();
-    const std::wstring Run = L"\"" + Options.FileName + L"\"";
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Options.Name.c_str(), REG_SZ, Run.c_str(),
-                    static_cast<DWORD>((Run.size() + 1) * sizeof(wchar_t)));
-    for (const bool OpenAtOnce : {true, false}) {
-        SCOPED_TRACE(OpenAtOnce ? "opened at once" : "opened once idle");
-        Create();
-        HWND Tray = Form->TrayIcon().Handle();
-        auto TrayEvent = [&](UINT Event) { SendMessageW(Tray, TTrayIcon::CallbackMessage, MAKEWPARAM(1200, 780), MAKELPARAM(Event, 0)); };
-        if (OpenAtOnce) {
-            EXPECT_FALSE(Form->TrayMenuAutorun.Checked()) << "not yet asked";
-            // A click on the icon first: the flyout shows the system's switches, and needs no answer.
-            TrayEvent(WM_LBUTTONDOWN);
-            TrayEvent(WM_LBUTTONUP);
-            EXPECT_TRUE(IsWindowVisible(Form->Handle()));
-            EXPECT_EQ(Form->CheckBoxBackground.Checked(), !TSolvane::DisableOverlappedContent());
-            EXPECT_EQ(Form->CheckBoxAnimation.Checked(), TSolvane::ClientAreaAnimation());
-            EXPECT_FALSE(Form->TrayMenuAutorun.Checked()) << "still not asked";
-            Form->Hide();
-        } else {
-            EXPECT_TRUE(WaitUntil([&] { return Form->TrayMenuAutorun.Checked(); })) << "asked once the queue is idle";
-        }
-        MenuAutorunTick.reset();
-        SetTimer(nullptr, 0, 50, &ReadAutorunTick);
-        TrayEvent(WM_CONTEXTMENU);
-        EXPECT_EQ(MenuAutorunTick, true);
-        Form.reset();
-    }
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Options.Name.c_str());
-    AutorunManager->RemoveProvider(RunKey);
 }
 
 // Windows broadcasts a setting to every program whether it changed or not: a burst that changes
