@@ -88,6 +88,26 @@ for run in range(runs):
     for name in order[run % len(order):] + order[:run % len(order)]:
         samples[name].append(measure(programs[name], "startup"))
         print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
+
+def with_autostart(name, switch):
+    """Switches autostart with the program's own command line, so that the start-ups after it find
+    it as a user who ticked it does."""
+    loader = wine if name.endswith("64") else "wine"
+    code = subprocess.run([loader, programs[name], switch], capture_output=True, timeout=600, stdin=subprocess.DEVNULL).returncode
+    if code != 0:
+        print(f"{name} {switch} ended with {code}", file=sys.stderr)
+    return code == 0
+
+
+# With autostart on, the start-up's question finds the entry: the figures of a logon start.
+autostarted = {}
+for name in ("Solvane64", "Solvane32"):
+    if not with_autostart(name, "-Autorun"):
+        continue
+    autostarted[name] = [measure(programs[name], "startup") for _ in range(runs)]
+    with_autostart(name, "-DelAutorun")
+    print(f"{name} with autostart on started in {statistics.median(s.get('startup_idle_ms', -1) for s in autostarted[name]):.0f} ms", file=sys.stderr)
+
 full = {}
 for name in driven:
     print(f"long run of {name} ({toggles} toggles, 2 x 30 s idle) ...", file=sys.stderr)
@@ -101,13 +121,14 @@ for name, arch, loader in [("Solvane64", "x64", wine), ("Solvane32", "x86", "win
 rows = []
 
 
-def row(label, name, values, unit, ratio=True):
+def row(label, name, values, unit, ratio=True, key=None):
     values = [v for v in values if isinstance(v, float) and v >= 0]
     if not values:
         rows.append((label, name, "-", "-", "-", unit, "-"))
         return
     med = statistics.median(values)
-    base = [s.get(label_key[label]) for s in samples[floor[name]]] if ratio and label in label_key else []
+    key = key or label_key.get(label)
+    base = [s.get(key) for s in samples[floor[name]]] if ratio and key else []
     base = [v for v in base if isinstance(v, float) and v > 0]
     rel = f"{med / statistics.median(base):.2f}x" if base else "-"
     rows.append((label, name, f"{med:.1f}", f"{min(values):.1f}", f"{max(values):.1f}", unit, rel))
@@ -119,6 +140,8 @@ for name in programs:
     for label, key in label_key.items():
         unit = "ms" if key.endswith("_ms") else "kB"
         row(label, name, [s.get(key) for s in samples[name]], unit)
+        if name in autostarted and key.endswith("_ms"):
+            row(label + ", autostart on", name, [s.get(key) for s in autostarted[name]], unit, key=key)
     f = full.get(name, {})
     for label, key, unit in [("private memory after 1000 toggles", "private_kb_warm", "kB"),
                              ("resident set after 1000 toggles", "resident_kb_warm", "kB"),

@@ -13,6 +13,8 @@ public:
     static std::wstring GetString(UINT Index) noexcept;
     static std::wstring GetValues(UINT Index) noexcept { return GetString(Index); }
     static LANGID SetDefaultWindowsLang() noexcept;
+    // The language the user prefers among those the program holds, chosen once at start-up.
+    static void UseLanguage(LANGID Language) noexcept { FCurrentLanguage = Language; }
 
     static LANGID CurrentLanguage() noexcept { return FCurrentLanguage; }
     static LANGID FallbackLanguage() noexcept { return FFallbackLanguage; }

@@ -6,6 +6,7 @@
 
 #include "Autorun.Manager.h"
 #include "Core.Instance.h"
+#include "Core.Language.Choice.h"
 #include "Core.Language.h"
 #include "Core.Session.h"
 #include "Core.Startup.Tasks.h"
@@ -103,6 +104,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TModuleScope VersionInfo(&Versions::InitializeVersionInfo, &Versions::FinalizeVersionInfo);
         Timeline::Mark("version resource");
         TModuleScope Language(&TLang::InitializeModule, nullptr);
+        TModuleScope LanguageChoice(&LanguageChoice::InitializeModule, nullptr);
         TModuleScope Autorun(&TAutorunModule::InitializeModule, &TAutorunModule::FinalizeModule);
         TModuleScope Desktop(&TSolvane::Initialize, &TSolvane::Finalize);
         TModuleScope SkypeBorder(nullptr, &TSkypeBorder::Finalize);

@@ -2,9 +2,12 @@
 // runner together with SOLVANE_TEST_LANGUAGE, the language the test expects).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "Core.Language.Choice.h"
 #include "Core.Language.h"
 #include "TestSupport.h"
 
@@ -77,24 +80,54 @@ const TText Table[] = {
 
 std::string TestLanguage() { return TestEnvironment("SOLVANE_TEST_LANGUAGE"); }
 
+// The languages the program speaks, besides English and Russian, whose texts are checked here
+// against the English ones rather than word for word.
+constexpr LANGID English = 1033;
+constexpr LANGID Russian = 1049;
+constexpr LANGID Translations[] = {1031, 1036, 3082, 1040, 1046, 1045, 1058, 1055, 2052, 1041};
+
 class Language : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TLang::InitializeModule(); }
+    static void SetUpTestSuite()
+    {
+        TLang::InitializeModule();
+        LanguageChoice::InitializeModule();
+    }
     static bool Russian() { return TestLanguage() == "ru"; }
 };
 
 TEST_F(Language, ChoosesTheInterfaceLanguageThatWindowsReports)
 {
-    const std::map<std::string, LANGID> Expected{{"ru", 1049}, {"en", 1033}, {"de", 1031}};
-    ASSERT_TRUE(Expected.contains(TestLanguage())) << "SOLVANE_TEST_LANGUAGE must be ru, en or de";
-    EXPECT_EQ(TLang::CurrentLanguage(), Expected.at(TestLanguage()));
+    // Austrian German gets German; Swahili, which the program does not speak, stays the system's
+    // language, whose texts then come from English.
+    const std::map<std::string, std::pair<LANGID, LANGID>> Expected{
+        {"ru", {1049, 1049}}, {"en", {1033, 1033}}, {"de", {1031, 1031}}, {"de-AT", {3079, 1031}}, {"ja", {1041, 1041}}, {"sw", {1089, 1089}}};
+    ASSERT_TRUE(Expected.contains(TestLanguage())) << "SOLVANE_TEST_LANGUAGE must be one of the table's";
+    const auto [Reported, Chosen] = Expected.at(TestLanguage());
+    EXPECT_EQ(GetUserDefaultUILanguage(), Reported);
+    EXPECT_EQ(LanguageChoice::PreferredUILanguages().front(), Reported);
+    EXPECT_EQ(TLang::CurrentLanguage(), Chosen);
     EXPECT_EQ(TLang::FallbackLanguage(), 1033);
 }
 
 TEST_F(Language, EveryTextComesInTheChosenLanguageOrEnglish)
 {
-    for (const TText& Text : Table)
-        EXPECT_EQ(TLang::GetValues(Text.Number), Russian() ? Text.Russian : Text.English) << "text " << Text.Number;
+    // A few texts of the other languages, word for word: the rest are checked against English in
+    // the resource tests below.
+    const std::map<std::string, std::map<UINT, std::wstring>> Translated{
+        {"de", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"&Tastenkombinationen\x2026"}}},
+        {"de-AT", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"&Tastenkombinationen\x2026"}}},
+        {"ja", {{3, L"デスクトップの背景を表示(&S)"}, {9, L"終了(&X)"}, {400, L"ホットキー(&H)\x2026"}}}};
+    const auto Words = Translated.find(TestLanguage());
+    for (const TText& Text : Table) {
+        std::wstring Expected = Russian() ? Text.Russian : Text.English;
+        if (Words != Translated.end()) {
+            const auto Word = Words->second.find(Text.Number);
+            if (Word == Words->second.end()) continue;
+            Expected = Word->second;
+        }
+        EXPECT_EQ(TLang::GetValues(Text.Number), Expected) << "text " << Text.Number;
+    }
 }
 
 TEST_F(Language, MissingTextsAreEmpty)
@@ -125,36 +158,171 @@ BOOL CALLBACK CollectBlock(HMODULE Module, LPCWSTR, LPWSTR Name, LONG_PTR Blocks
     return TRUE;
 }
 
-// The program's own executable holds exactly the documented blocks, in both languages, and no
-// text outside the table.
-TEST(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
+using TTexts = std::map<UINT, std::wstring>;
+
+// Every slot of every block the module holds in one language, empty ones included.
+TTexts ReadTable(HMODULE Module, const TBlocks& Blocks, LANGID Language)
 {
-    HMODULE Program = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(Program, nullptr) << GetLastError();
+    TTexts Texts;
+    for (auto [Block, Held] : Blocks) {
+        if (Held != Language) continue;
+        HRSRC Info = FindResourceExW(Module, RT_STRING, MAKEINTRESOURCEW(Block), Language);
+        if (!Info) continue;
+        auto* Slot = static_cast<const WCHAR*>(LockResource(LoadResource(Module, Info)));
+        for (UINT Number = (Block - 1) * 16; Number < Block * 16; ++Number) {
+            Texts[Number].assign(Slot + 1, *Slot);
+            Slot += 1 + *Slot;
+        }
+    }
+    return Texts;
+}
 
+class ProgramStringTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Program = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(Program, nullptr) << GetLastError();
+        EnumResourceNamesW(Program, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&Blocks));
+    }
+    void TearDown() override
+    {
+        if (Program) FreeLibrary(Program);
+    }
+    TTexts Texts(LANGID Language) const { return ReadTable(Program, Blocks, Language); }
+
+    HMODULE Program = nullptr;
     TBlocks Blocks;
-    EnumResourceNamesW(Program, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&Blocks));
+};
 
+std::vector<LANGID> AllLanguages()
+{
+    std::vector<LANGID> Languages{English, Russian};
+    Languages.insert(Languages.end(), std::begin(Translations), std::end(Translations));
+    return Languages;
+}
+
+// The letter after a single "&", upper case; 0 for none. "&&" is an ampersand, not a key.
+std::vector<wchar_t> AccessKeys(const std::wstring& Text)
+{
+    std::vector<wchar_t> Keys;
+    for (size_t At = 0; At + 1 < Text.size(); ++At) {
+        if (Text[At] != L'&') continue;
+        wchar_t Key = Text[At + 1];
+        if (Key != L'&') {
+            CharUpperBuffW(&Key, 1);
+            Keys.push_back(Key);
+        }
+        ++At;
+    }
+    return Keys;
+}
+
+size_t CountOf(const std::wstring& Text, wchar_t Mark) { return static_cast<size_t>(std::count(Text.begin(), Text.end(), Mark)); }
+
+// The program's own executable holds exactly the documented blocks in every language, English and
+// Russian word for word, and no text outside the table.
+TEST_F(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
+{
     TBlocks ExpectedBlocks;
     for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 32, 38})
-        for (LANGID Language : {1033, 1049}) ExpectedBlocks.emplace(Block, Language);
+        for (LANGID Language : AllLanguages()) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
+    std::vector<LANGID> Held = LanguageChoice::HeldLanguages(Program);
+    std::vector<LANGID> Expected = AllLanguages();
+    std::sort(Held.begin(), Held.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Held, Expected);
 
     std::map<UINT, const TText*> ByNumber;
     for (const TText& Text : Table) ByNumber[Text.Number] = &Text;
-    for (auto [Block, Language] : Blocks) {
-        HRSRC Info = FindResourceExW(Program, RT_STRING, MAKEINTRESOURCEW(Block), Language);
-        ASSERT_NE(Info, nullptr);
-        auto* Slot = static_cast<const WCHAR*>(LockResource(LoadResource(Program, Info)));
-        for (UINT Number = (Block - 1) * 16; Number < Block * 16; ++Number) {
-            std::wstring Text(Slot + 1, *Slot);
-            Slot += 1 + *Slot;
+    for (LANGID Language : {English, Russian})
+        for (const auto& [Number, Text] : Texts(Language)) {
             const TText* Expected = ByNumber.contains(Number) ? ByNumber[Number] : nullptr;
-            std::wstring ExpectedText = !Expected ? L"" : Language == 1049 ? Expected->Russian : Expected->English;
+            std::wstring ExpectedText = !Expected ? L"" : Language == Russian ? Expected->Russian : Expected->English;
             EXPECT_EQ(Text, ExpectedText) << "text " << Number << " in " << Language;
         }
+}
+
+// Each translation holds every text English holds, with as many access keys, tabs, placeholders
+// and ellipses; the product's name and web address stay as they are.
+TEST_F(ProgramStringTable, EveryLanguageHoldsEveryTextWithTheMarksOfTheEnglishOne)
+{
+    const TTexts Original = Texts(English);
+    for (LANGID Language : Translations) {
+        const TTexts Translated = Texts(Language);
+        for (const auto& [Number, Text] : Original) {
+            const std::wstring& Other = Translated.contains(Number) ? Translated.at(Number) : L"";
+            const std::string Where = "text " + std::to_string(Number) + " in " + std::to_string(Language);
+            EXPECT_EQ(Other.empty(), Text.empty()) << Where;
+            EXPECT_EQ(AccessKeys(Other).size(), AccessKeys(Text).size()) << Where;
+            for (wchar_t Mark : {L'\t', L'%', L'\x2026', L'\n'}) EXPECT_EQ(CountOf(Other, Mark), CountOf(Text, Mark)) << Where;
+            if (Number == 1 || Number == 12) EXPECT_EQ(Other, Text) << Where;
+        }
     }
-    FreeLibrary(Program);
+}
+
+// The items the user sees together, each reached by its own key: the tray menu, its icon-style
+// submenu, the flyout's check boxes and link, and the hotkeys dialog.
+TEST_F(ProgramStringTable, NoTwoItemsOfAMenuFlyoutOrDialogShareAnAccessKey)
+{
+    const std::map<std::string, std::vector<UINT>> Groups{{"menu", {8, 20, 3, 7, 21, 22, 400, 6, 70, 11, 9}},
+                                                          {"icon-style submenu", {74, 72, 73}},
+                                                          {"flyout", {20, 3, 7, 21, 22, 8}},
+                                                          {"hotkeys dialog", {402, 403, 404, 405, 411, 409, 410}}};
+    for (LANGID Language : AllLanguages()) {
+        const TTexts Translated = Texts(Language);
+        for (const auto& [Name, Numbers] : Groups) {
+            std::map<wchar_t, UINT> Taken;
+            for (UINT Number : Numbers)
+                for (wchar_t Key : AccessKeys(Translated.at(Number))) {
+                    const auto [Found, New] = Taken.emplace(Key, Number);
+                    EXPECT_TRUE(New) << Name << " in " << Language << ": texts " << Found->second << " and " << Number << " share a key";
+                }
+        }
+    }
+}
+
+// Preferred languages in, the program's language out: an exact match, else another variant of the
+// same language, the first preferred one that has either; Chinese by its script.
+TEST(LanguageChoice, TakesTheFirstPreferredLanguageHeldOrAVariantOfIt)
+{
+    std::vector<LANGID> Held = AllLanguages();
+    constexpr LANGID Pseudo = 0x0501;
+    const std::vector<LANGID> WithPseudo = [&] {
+        std::vector<LANGID> Languages = Held;
+        Languages.push_back(Pseudo);
+        return Languages;
+    }();
+    const struct {
+        const char* Case;
+        std::vector<LANGID> Preferred;
+        const std::vector<LANGID>& Held;
+        LANGID Chosen;
+    } Cases[] = {
+        {"German", {1031}, Held, 1031},
+        {"Austrian German", {0x0C07}, Held, 1031},
+        {"Swiss German", {0x0807}, Held, 1031},
+        {"Portuguese of Portugal", {0x0816}, Held, 1046},
+        {"Mexican Spanish", {0x080A}, Held, 3082},
+        {"Spanish, traditional sort", {0x040A}, Held, 3082},
+        {"Chinese of Singapore", {0x1004}, Held, 2052},
+        {"Chinese, Simplified script", {0x0004}, Held, 2052},
+        {"Chinese of Taiwan", {0x0404}, Held, 0},
+        {"Chinese of Hong Kong", {0x0C04}, Held, 0},
+        {"Chinese, Traditional script", {0x7C04}, Held, 0},
+        {"British English", {0x0809}, Held, 1033},
+        {"Russian", {1049}, Held, 1049},
+        {"Swahili", {0x0441}, Held, 0},
+        {"Swahili, then French", {0x0441, 0x040C}, Held, 1036},
+        {"Taiwanese Chinese, then Japanese", {0x0404, 1041}, Held, 1041},
+        {"Canadian French before German", {0x0C0C, 1031}, Held, 1036},
+        {"an exact match before a variant of the first", {0x0809, 1033}, Held, 1033},
+        {"nothing preferred", {}, Held, 0},
+        {"Arabic, with the pseudo-locale held", {0x0401}, WithPseudo, 0},
+        {"the pseudo-locale itself", {Pseudo}, WithPseudo, Pseudo},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(LanguageChoice::Choose(Case.Preferred, Case.Held), Case.Chosen) << Case.Case;
 }
 
 } // namespace
