@@ -5,7 +5,9 @@ set -euo pipefail
 
 pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
       googletest wine wine64 wine32:i386 wine32-preloader:i386 xvfb xdotool x11-apps imagemagick
-      python3 python3-yaml wixl msitools)
+      python3 python3-yaml wixl msitools
+      # Chinese and Japanese glyphs for the test display, which Wine's font fallback finds.
+      fonts-wqy-microhei)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

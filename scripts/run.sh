@@ -4,7 +4,7 @@
 # display, where it first opens the flyout and the tray menu in English and Russian at 96 and
 # 144 dpi and writes screenshots of them under build/screenshots, with the flyout and the menu in
 # the light, dark and high-contrast looks, the flyout on Windows 11 and the hotkeys dialog beside
-# them (the looks that Wine cannot play are set through the program's own seams, in the looks'
+# them, and those in each of the program's other languages at 96 dpi (the looks that Wine cannot play are set through the program's own seams, in the looks'
 # test). Ctrl+C stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -105,13 +105,22 @@ shoot_looks() {
     $WINE64 "$BUILD/x64/test_hotkeys.exe" --gtest_filter=HotKeyDialog.Screenshot* </dev/null | grep '^screenshot:' || true
 }
 
+# The locale under which Wine reports each of the program's languages.
+declare -A LOCALES=([en]=en_US [ru]=ru_RU [de]=de_DE [fr]=fr_FR [es]=es_ES [it]=it_IT [pt-BR]=pt_BR [pl]=pl_PL
+                    [uk]=uk_UA [tr]=tr_TR [zh-CN]=zh_CN [ja]=ja_JP)
+
 if [ -n "$headless" ]; then
   mkdir -p "$SHOTS"
+  set_dpi 96
+  # Every other language's flyout, menu and dialog, from the looks' and the dialog's tests.
+  for lang in de fr es it pt-BR pl uk tr zh-CN ja; do
+    shoot_looks "${LOCALES[$lang]}.UTF-8" 96
+  done
   for dpi in 144 96; do
     set_dpi $dpi
     for lang in ru en; do
-      shoot_looks "$( [ $lang = ru ] && echo ru_RU.UTF-8 || echo en_US.UTF-8 )" $dpi
-      start_program "$( [ $lang = ru ] && echo ru_RU.UTF-8 || echo en_US.UTF-8 )"
+      shoot_looks "${LOCALES[$lang]}.UTF-8" $dpi
+      start_program "${LOCALES[$lang]}.UTF-8"
       tour $lang $dpi
       if [ "$lang$dpi" != en96 ]; then
         # Closed the way Windows asks a program to close: WM_CLOSE to its windows.

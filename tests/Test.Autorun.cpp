@@ -64,7 +64,7 @@ struct TMessages {
 
 class Manager : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TLang::InitializeModule(); }
+    static void SetUpTestSuite() { InitializeLanguage(); }
     void SetUp() override
     {
         AutorunMessageBoxCall = &TMessages::Show;
@@ -553,7 +553,7 @@ class Tasks : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLang::InitializeModule();
+        InitializeLanguage();
         AutorunMessageBoxCall = &TMessages::Show;
         TMessages::Shown.clear();
         DeleteRunValue(HKEY_CURRENT_USER, L"Solvane");

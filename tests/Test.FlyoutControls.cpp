@@ -256,7 +256,7 @@ TEST_F(FlyoutControls, TheLinkSaysItIsALinkAndOpensAsItsDefaultAction)
     struct TOle {
         ~TOle() { OleUninitialize(); }
     } Ole;
-    TLang::InitializeModule();
+    InitializeLanguage();
     TStaticText Link(Host.get());
     Link.SetText(L"&Personalization");
     Link.SetLinkMode(true);

@@ -35,7 +35,7 @@ std::wstring KeyNameOf(WORD Key)
 
 class HotKeyText : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TLang::InitializeModule(); }
+    static void SetUpTestSuite() { InitializeLanguage(); }
 };
 
 TEST_F(HotKeyText, ReadsAsTheMenusShowIt)
@@ -435,9 +435,9 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 
 TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const std::wstring Folder = ScreenshotFolder();
-    const std::wstring Lang = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"ru" : L"en";
+    const std::wstring Lang = ShownLanguageTag();
     HDC Screen = GetDC(nullptr);
     const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
     ReleaseDC(nullptr, Screen);
@@ -535,7 +535,7 @@ void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 // switched off, so that its field and box show greyed.
 TEST(HotKeyDialog, EveryTextReadsAgainstWhatItIsDrawnOnInEachColourScheme)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SchemeShortFalls.clear();
@@ -580,7 +580,7 @@ struct TRefusalDriver {
 
 TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {Animations, Animations, true}}};
@@ -633,7 +633,7 @@ struct TAnnotationReader {
 // row's state line is its field's description, in the user's language.
 TEST(HotKeyDialog, EachRowsBoxesAreNamedWithTheirRowAndTheStateLineDescribesTheField)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
     TRecordedAnnotations Recorder;
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
@@ -707,7 +707,7 @@ struct TScaleDriver {
 // the monitor where the notification area was used.
 TEST(HotKeyDialog, ItOpensScaledForTheMonitorOfTheNotificationAreaAndFollowsAMoveToAnother)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const TScaleDriver::TMeasure Plain = TScaleDriver::Run(&SystemResolution);
     const TScaleDriver::TMeasure Twice = TScaleDriver::Run(&TwiceTheSystems);
     EXPECT_NEAR(Twice.Ok.cx, 2 * Plain.Ok.cx, 2);
@@ -772,9 +772,9 @@ struct TTextSizeDriver {
 
 TEST(HotKeyDialog, AtALargerTextSizeEveryTextFitsAndTheDialogStaysOnTheScreen)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     const LONG Plain = TScaleDriver::Run(&SystemResolution).FontHeight;
-    const std::wstring Lang = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"ru" : L"en";
+    const std::wstring Lang = ShownLanguageTag();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     for (const DWORD Percent : {150u, 225u}) {
         SCOPED_TRACE(Percent);
@@ -823,7 +823,7 @@ void CALLBACK PressOKThenCancel(HWND, UINT, UINT_PTR Timer, DWORD)
 // would end at once had it left through user32.
 TEST(HotKeyDialog, AnErrorInsideTheDialogIsReportedAndTheDialogGoesOn)
 {
-    TLang::InitializeModule();
+    InitializeLanguage();
     Reports.clear();
     ApplicationMessageBoxCall = &RecordReport;
     TUtilityWindow Owner(nullptr);

@@ -88,11 +88,7 @@ constexpr LANGID Translations[] = {1031, 1036, 3082, 1040, 1046, 1045, 1058, 105
 
 class Language : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        TLang::InitializeModule();
-        LanguageChoice::InitializeModule();
-    }
+    static void SetUpTestSuite() { InitializeLanguage(); }
     static bool Russian() { return TestLanguage() == "ru"; }
 };
 

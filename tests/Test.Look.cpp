@@ -711,7 +711,7 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
     // names another folder.
     TSystemColours Windows(Windows10Colours());
     const std::wstring Folder = ScreenshotFolder();
-    const std::wstring Suffix = std::wstring(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? L"-ru-" : L"-en-") +
+    const std::wstring Suffix = L"-" + ShownLanguageTag() + L"-" +
                                 std::to_wstring(ScreenDpi()) + L".png";
     auto Shoot = [&](const std::wstring& Look) {
         Settle();

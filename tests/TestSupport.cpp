@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Autorun.Manager.h"
+#include "Core.Language.Choice.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
@@ -252,6 +253,26 @@ std::wstring ScreenshotFolder()
 {
     const std::string Chosen = TestEnvironment("SOLVANE_SCREENSHOTS");
     return Chosen.empty() ? BesideTestExe(L"screenshots") : std::wstring(Chosen.begin(), Chosen.end());
+}
+
+void InitializeLanguage()
+{
+    TLang::InitializeModule();
+    LanguageChoice::InitializeModule();
+}
+
+std::wstring ShownLanguageTag()
+{
+    const LANGID Language = TLang::CurrentLanguage();
+    const std::vector<LANGID> Held = LanguageChoice::HeldLanguages(GetModuleHandleW(nullptr));
+    if (std::find(Held.begin(), Held.end(), Language) == Held.end()) return L"en";
+    wchar_t Name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (!LCIDToLocaleName(MAKELCID(Language, SORT_DEFAULT), Name, LOCALE_NAME_MAX_LENGTH, 0)) return L"en";
+    // The region only where the program's language is one region's: Brazil's Portuguese,
+    // China's Chinese.
+    std::wstring Tag = Name;
+    const std::wstring Primary = Tag.substr(0, Tag.find(L'-'));
+    return Primary == L"pt" || Primary == L"zh" ? Tag : Primary;
 }
 
 double Luminance(double R, double G, double B)
@@ -507,7 +528,7 @@ TProgramModules::TProgramModules()
     Images::StartupGdiplus();
     Versions::InitializeVersionHelpers();
     Versions::InitializeVersionInfo();
-    TLang::InitializeModule();
+    InitializeLanguage();
     TAutorunModule::InitializeModule();
     TSolvane::Initialize();
     TSystemTheme::InitializeModule();

@@ -86,6 +86,13 @@ COLORREF IconPixel(HICON Icon, int X, int Y);
 // beside the test executable.
 std::wstring ScreenshotFolder();
 
+// The program's language as its start-up chooses it: the system's, replaced by the user's
+// preferred one that the program holds.
+void InitializeLanguage();
+// The language the texts are shown in, as a screenshot's name carries it: "de", "pt-BR", "zh-CN";
+// "en" for a language the program does not hold.
+std::wstring ShownLanguageTag();
+
 // WCAG's relative luminance of an sRGB colour (0-255 a channel) and the contrast ratio of two.
 double Luminance(double R, double G, double B);
 double ContrastRatio(double L1, double L2);
