@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <vector>
@@ -273,13 +274,51 @@ TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndFromTheKeyboardIts
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
-// The letter after the "&" of a control's caption.
-wchar_t AccessKey(HWND Control)
+std::wstring CaptionOf(HWND Control)
 {
     wchar_t Text[128] = {};
     GetWindowTextW(Control, Text, 128);
-    const wchar_t* Amp = wcschr(Text, L'&');
-    return Amp ? Amp[1] : 0;
+    return Text;
+}
+
+// Started in the user's language, the program speaks it from its first tip in the notification
+// area on, and in the flyout.
+TEST_F(Program, TheFirstTipAndTheFlyoutSpeakTheUsersLanguage)
+{
+    struct TWords {
+        std::wstring Shown, Hidden, ShowWallpaper;
+    };
+    const std::map<std::string, TWords> Languages{
+        {"en", {L"Wallpaper enabled", L"Wallpaper disabled", L"&Show wallpaper"}},
+        {"de", {L"Hintergrundbild aktiviert", L"Hintergrundbild deaktiviert", L"&Hintergrundbild anzeigen"}},
+        {"ja", {L"デスクトップの背景: オン", L"デスクトップの背景: オフ", L"デスクトップの背景を表示(&S)"}}};
+    const auto Found = Languages.find(TestEnvironment("SOLVANE_TEST_LANGUAGE", "en"));
+    ASSERT_NE(Found, Languages.end()) << "SOLVANE_TEST_LANGUAGE must be en, de or ja";
+    const TWords& Words = Found->second;
+
+    TRecordingTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::Tips(Resident.Id()).empty(); }));
+    EXPECT_EQ(TRecordingTaskbar::Tips(Resident.Id()).front(), L"Solvane\r\n" + (WallpaperHidden() ? Words.Hidden : Words.Shown));
+
+    SetCursorPos(1000, 700);
+    PostTrayEvent(Resident.Id(), WM_LBUTTONDOWN, {1000, 700});
+    PostTrayEvent(Resident.Id(), WM_LBUTTONUP, {1000, 700});
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+    const std::vector<HWND> Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 5u);
+    EXPECT_NE(CaptionOf(Boxes[1]).find(Words.ShowWallpaper), std::wstring::npos) << "the wallpaper's check box";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
+// The letter after the "&" of a control's caption.
+wchar_t AccessKey(HWND Control)
+{
+    const std::wstring Text = CaptionOf(Control);
+    const size_t Amp = Text.find(L'&');
+    return Amp != std::wstring::npos && Amp + 1 < Text.size() ? Text[Amp + 1] : 0;
 }
 
 // The character typed as the keyboard of any language would type it, with Alt held or not.

@@ -647,6 +647,20 @@ std::vector<DWORD> TRecordingTaskbar::Messages(DWORD ProcessId)
     return Result;
 }
 
+std::vector<std::wstring> TRecordingTaskbar::Tips(DWORD ProcessId)
+{
+    // The record's tip: 128 characters after the window, identifier, flags and message.
+    constexpr size_t TipAt = 16, TipLength = 128;
+    std::vector<std::wstring> Result;
+    for (const TRecord& Record : Records) {
+        const std::vector<BYTE>& D = Record.Data;
+        if (Record.Owner != ProcessId || D.size() < TipAt + TipLength * 2 || !(RecordField(D, 8) & NIF_TIP)) continue;
+        std::wstring Tip(reinterpret_cast<const wchar_t*>(D.data() + TipAt), TipLength);
+        Result.push_back(Tip.substr(0, Tip.find(L'\0')));
+    }
+    return Result;
+}
+
 std::vector<COLORREF> TRecordingTaskbar::IconEdges(DWORD ProcessId)
 {
     std::vector<COLORREF> Edges;

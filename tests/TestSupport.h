@@ -256,6 +256,8 @@ public:
     static std::vector<COLORREF> IconEdges(DWORD ProcessId);
     // The NIM_ messages of the process's records, in order.
     static std::vector<DWORD> Messages(DWORD ProcessId);
+    // The tips of the process's records that carry one, in order.
+    static std::vector<std::wstring> Tips(DWORD ProcessId);
 
     static inline std::vector<TRecord> Records;
 
