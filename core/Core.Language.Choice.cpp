@@ -16,7 +16,7 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD Language, LONG_PTR
 }
 
 // Pseudo-locales borrow another language's number (qps-ploc is Arabic's 0x01) and stand for no
-// one's language: they are chosen only by name.
+// one's language: they are chosen only when preferred exactly.
 bool IsPseudo(LANGID Language)
 {
     constexpr LANGID Pseudo[] = {0x0501, 0x05FE, 0x09FF};
