@@ -15,14 +15,6 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD Language, LONG_PTR
     return TRUE;
 }
 
-// Pseudo-locales borrow another language's number (qps-ploc is Arabic's 0x01) and stand for no
-// one's language: they are chosen only when preferred exactly.
-bool IsPseudo(LANGID Language)
-{
-    constexpr LANGID Pseudo[] = {0x0501, 0x05FE, 0x09FF};
-    return std::find(std::begin(Pseudo), std::end(Pseudo), Language) != std::end(Pseudo);
-}
-
 // Chinese is two written languages under one number: Simplified (China, Singapore, zh-Hans) and
 // Traditional (Taiwan, Hong Kong, Macao, zh-Hant), which a reader of the other cannot take.
 bool IsSimplifiedChinese(LANGID Language)
@@ -33,7 +25,7 @@ bool IsSimplifiedChinese(LANGID Language)
 
 bool IsVariantOf(LANGID Preferred, LANGID Held)
 {
-    if (PRIMARYLANGID(Preferred) != PRIMARYLANGID(Held) || IsPseudo(Preferred) || IsPseudo(Held)) return false;
+    if (PRIMARYLANGID(Preferred) != PRIMARYLANGID(Held)) return false;
     if (PRIMARYLANGID(Held) == LANG_CHINESE) return IsSimplifiedChinese(Preferred) == IsSimplifiedChinese(Held);
     return true;
 }

@@ -4,8 +4,9 @@
 # display, where it first opens the flyout and the tray menu in English and Russian at 96 and
 # 144 dpi and writes screenshots of them under build/screenshots, with the flyout and the menu in
 # the light, dark and high-contrast looks, the flyout on Windows 11 and the hotkeys dialog beside
-# them, and those in each of the program's other languages at 96 dpi (the looks that Wine cannot play are set through the program's own seams, in the looks'
-# test). Ctrl+C stops it.
+# them (the looks that Wine cannot play are set through the program's own seams, in the looks'
+# test), and those in each of the program's other languages at 96 dpi and in the tests'
+# pseudo-locale at both. Ctrl+C stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
@@ -97,11 +98,12 @@ tour() {
 
 # The flyout and the menu in every look and the hotkeys dialog, photographed by their tests in
 # their own processes.
+# A third argument "qps-ploc" shows the tests' pseudo-locale instead of the locale's language.
 shoot_looks() {
-  local locale=$1 dpi=$2
-  LC_ALL=$locale SOLVANE_TEST_DPI=$dpi SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
+  local locale=$1 dpi=$2 pseudo=${3:-}
+  LC_ALL=$locale SOLVANE_TEST_LANGUAGE=$pseudo SOLVANE_TEST_DPI=$dpi SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
     $WINE64 "$BUILD/x64/test_look.exe" --gtest_filter=FlyoutLook.ScreenshotsOfEveryLook </dev/null | grep '^screenshots:' || true
-  LC_ALL=$locale SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
+  LC_ALL=$locale SOLVANE_TEST_LANGUAGE=$pseudo SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
     $WINE64 "$BUILD/x64/test_hotkeys.exe" --gtest_filter=HotKeyDialog.Screenshot* </dev/null | grep '^screenshot:' || true
 }
 
@@ -118,6 +120,7 @@ if [ -n "$headless" ]; then
   done
   for dpi in 144 96; do
     set_dpi $dpi
+    shoot_looks en_US.UTF-8 $dpi qps-ploc
     for lang in ru en; do
       shoot_looks "${LOCALES[$lang]}.UTF-8" $dpi
       start_program "${LOCALES[$lang]}.UTF-8"

@@ -216,6 +216,10 @@ std::vector<wchar_t> AccessKeys(const std::wstring& Text)
 
 size_t CountOf(const std::wstring& Text, wchar_t Mark) { return static_cast<size_t>(std::count(Text.begin(), Text.end(), Mark)); }
 
+// The tray icon's tip, the product's name and the wallpaper's state, must fit the notification
+// area's 127 characters.
+size_t LongestTip(const TTexts& Texts) { return Texts.at(1).size() + 2 + std::max(Texts.at(4).size(), Texts.at(5).size()); }
+
 // The program's own executable holds exactly the documented blocks in every language, English and
 // Russian word for word, and no text outside the table.
 TEST_F(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
@@ -253,9 +257,44 @@ TEST_F(ProgramStringTable, EveryLanguageHoldsEveryTextWithTheMarksOfTheEnglishOn
             EXPECT_EQ(Other.empty(), Text.empty()) << Where;
             EXPECT_EQ(AccessKeys(Other).size(), AccessKeys(Text).size()) << Where;
             for (wchar_t Mark : {L'\t', L'%', L'\x2026', L'\n'}) EXPECT_EQ(CountOf(Other, Mark), CountOf(Text, Mark)) << Where;
-            if (Number == 1 || Number == 12) EXPECT_EQ(Other, Text) << Where;
+            if (Number == 1 || Number == 12) {
+                EXPECT_EQ(Other, Text) << Where;
+            }
         }
+        EXPECT_LT(LongestTip(Translated), 128u) << Language;
     }
+}
+
+// The pseudo-locale that the windows' tests use: each English text bracketed, accented and at
+// least 40 % longer, its access key's letter and its marks kept.
+TEST(PseudoLocale, HoldsEveryEnglishTextBracketedAccentedAndLonger)
+{
+    HMODULE Self = GetModuleHandleW(nullptr);
+    TBlocks Blocks;
+    EnumResourceNamesW(Self, RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&Blocks));
+    const TTexts Original = ReadTable(Self, Blocks, English);
+    const TTexts Pseudo = ReadTable(Self, Blocks, PseudoLocale);
+    auto Visible = [](const std::wstring& Text) { return Text.size() - AccessKeys(Text).size(); };
+    for (const auto& [Number, Text] : Original) {
+        // The language tests' own block is English and Russian only.
+        if (Number / 16 + 1 == 100) continue;
+        const std::wstring Other = Pseudo.contains(Number) ? Pseudo.at(Number) : L"";
+        const std::string Where = "text " + std::to_string(Number);
+        if (Text.empty() || Number == 1 || Number == 12) {
+            EXPECT_EQ(Other, Text) << Where;
+            continue;
+        }
+        ASSERT_GE(Other.size(), 2u) << Where;
+        EXPECT_EQ(Other.front(), L'[') << Where;
+        EXPECT_EQ(Other.back(), L']') << Where;
+        EXPECT_GE(10 * Visible(Other), 14 * Visible(Text)) << Where;
+        EXPECT_EQ(AccessKeys(Other), AccessKeys(Text)) << Where;
+        for (wchar_t Mark : {L'\t', L'%', L'\x2026', L'\n'}) EXPECT_EQ(CountOf(Other, Mark), CountOf(Text, Mark)) << Where;
+        for (size_t At = 0; At < Other.size(); ++At)
+            if (iswascii(Other[At]) && iswalpha(Other[At]) && (At == 0 || Other[At - 1] != L'&'))
+                ADD_FAILURE() << Where << ": a plain letter " << static_cast<char>(Other[At]);
+    }
+    EXPECT_LT(LongestTip(Pseudo), 128u);
 }
 
 // The items the user sees together, each reached by its own key: the tray menu, its icon-style
@@ -284,10 +323,9 @@ TEST_F(ProgramStringTable, NoTwoItemsOfAMenuFlyoutOrDialogShareAnAccessKey)
 TEST(LanguageChoice, TakesTheFirstPreferredLanguageHeldOrAVariantOfIt)
 {
     std::vector<LANGID> Held = AllLanguages();
-    constexpr LANGID Pseudo = 0x0501;
     const std::vector<LANGID> WithPseudo = [&] {
         std::vector<LANGID> Languages = Held;
-        Languages.push_back(Pseudo);
+        Languages.push_back(PseudoLocale);
         return Languages;
     }();
     const struct {
@@ -316,7 +354,8 @@ TEST(LanguageChoice, TakesTheFirstPreferredLanguageHeldOrAVariantOfIt)
         {"an exact match before a variant of the first", {0x0809, 1033}, Held, 1033},
         {"nothing preferred", {}, Held, 0},
         {"Arabic, with the pseudo-locale held", {0x0401}, WithPseudo, 0},
-        {"the pseudo-locale itself", {Pseudo}, WithPseudo, Pseudo},
+        {"the pseudo-locale itself", {PseudoLocale}, WithPseudo, PseudoLocale},
+        {"the mirrored pseudo-locale, another language", {0x09FF}, WithPseudo, 0},
     };
     for (const auto& Case : Cases) EXPECT_EQ(LanguageChoice::Choose(Case.Preferred, Case.Held), Case.Chosen) << Case.Case;
 }

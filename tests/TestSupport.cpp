@@ -259,11 +259,14 @@ void InitializeLanguage()
 {
     TLang::InitializeModule();
     LanguageChoice::InitializeModule();
+    // Wine knows no pseudo-locale to start a process in: the tests that want it ask for it.
+    if (TestEnvironment("SOLVANE_TEST_LANGUAGE") == "qps-ploc") TLang::UseLanguage(PseudoLocale);
 }
 
 std::wstring ShownLanguageTag()
 {
     const LANGID Language = TLang::CurrentLanguage();
+    if (Language == PseudoLocale) return L"qps-ploc";
     const std::vector<LANGID> Held = LanguageChoice::HeldLanguages(GetModuleHandleW(nullptr));
     if (std::find(Held.begin(), Held.end(), Language) == Held.end()) return L"en";
     wchar_t Name[LOCALE_NAME_MAX_LENGTH] = {};

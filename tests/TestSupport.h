@@ -89,6 +89,8 @@ std::wstring ScreenshotFolder();
 // The program's language as its start-up chooses it: the system's, replaced by the user's
 // preferred one that the program holds.
 void InitializeLanguage();
+// qps-ploc: the English texts accented, bracketed and longer, held by the tests of the windows.
+constexpr LANGID PseudoLocale = 0x0501;
 // The language the texts are shown in, as a screenshot's name carries it: "de", "pt-BR", "zh-CN";
 // "en" for a language the program does not hold.
 std::wstring ShownLanguageTag();

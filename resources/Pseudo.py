@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes the pseudo-locale's string table (qps-ploc, 0x0501) from the English texts of
+Strings.rc: every letter accented, brackets at both ends and at least 40 % longer, so that a
+window that cuts a longer translation, or shows a text that is not from the table, shows it at
+once. For the tests only: the release does not hold it. Usage: Pseudo.py Strings.rc OUT.rc"""
+import math
+import re
+import sys
+
+ACCENTED = dict(zip("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                    "åƀçðéƒĝĥîĵķļɱñöþǫŕšţûṽŵẋýžÅƁÇÐÉƑĜĤÎĴĶĻṀÑÖÞǪŔŠŢÛṼŴẊÝŽ"))
+# The product's name and web address are the same in every language.
+KEPT = {1, 12}
+GROWTH = 1.4
+
+
+def pseudo(text):
+    """text as the resource script spells it; escapes and the access key's letter stay, so that
+    the key still works."""
+    out, visible, at = [], 0, 0
+    while at < len(text):
+        c = text[at]
+        if c == "\\" or (c == '"' and text[at + 1:at + 2] == '"') or (c == "&" and text[at + 1:at + 2] == "&"):
+            out.append(text[at:at + 2])
+            visible += 1
+            at += 2
+            continue
+        if c == "&" and at + 1 < len(text):
+            out.append(text[at:at + 2])
+            visible += 1
+            at += 2
+            continue
+        out.append(ACCENTED.get(c, c))
+        visible += 1
+        at += 1
+    # The brackets and the space before the padding count towards the longer length.
+    padding = max(1, math.ceil(visible * GROWTH) - visible - 3)
+    return "[" + "".join(out) + " " + "·" * padding + "]"
+
+
+def main(source, target):
+    english = False
+    texts = []
+    for line in open(source, encoding="utf-8"):
+        language = re.match(r"\s*LANGUAGE\s+(\S+)\s*,\s*(\S+)", line)
+        if language:
+            english = (int(language.group(1), 0), int(language.group(2), 0)) == (0x09, 0x01)
+            continue
+        entry = re.match(r'\s*(\d+)\s*,\s*"(.*)"\s*$', line)
+        if english and entry:
+            number, text = int(entry.group(1)), entry.group(2)
+            texts.append((number, text if number in KEPT else pseudo(text)))
+    with open(target, "w", encoding="utf-8") as out:
+        out.write("// Made by resources/Pseudo.py from the English texts; not to be edited.\n")
+        out.write("#pragma code_page(65001)\n\nLANGUAGE 0x101, 0x01\nSTRINGTABLE\nBEGIN\n")
+        for number, text in texts:
+            out.write(f'    {number}, "{text}"\n')
+        out.write("END\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
