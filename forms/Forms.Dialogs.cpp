@@ -1,7 +1,9 @@
 #include "Forms.Dialogs.h"
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "Core.Libraries.h"
 
@@ -42,7 +44,119 @@ BOOL CALLBACK ScaleChild(HWND Child, LPARAM Context)
     return TRUE;
 }
 
+struct TGrown {
+    HWND Control;
+    RECT Was;
+    RECT Now;
+    int Needed;
+    bool PushButton;
+};
+
+BOOL CALLBACK CollectChild(HWND Child, LPARAM Found)
+{
+    auto& Children = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(Found);
+    if (GetParent(Child) == Children.first) Children.second.push_back(Child);
+    return TRUE;
+}
+
+// The width the control's text needs, with what the control draws beside it; 0 for controls
+// whose text is not theirs to fit (edit fields, hotkey fields, group boxes).
+int NeededWidth(HWND Control, bool& PushButton)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Control, Class, 16);
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrW(Control, GWL_STYLE));
+    const bool Static = _wcsicmp(Class, L"Static") == 0 && (Style & SS_TYPEMASK) <= SS_RIGHT;
+    const bool Button = _wcsicmp(Class, L"Button") == 0 && (Style & BS_TYPEMASK) != BS_GROUPBOX;
+    const DWORD Kind = Style & BS_TYPEMASK;
+    PushButton = Button && (Kind == BS_PUSHBUTTON || Kind == BS_DEFPUSHBUTTON);
+    const int Length = GetWindowTextLengthW(Control);
+    if ((!Static && !Button) || Length == 0) return 0;
+    std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
+    Text.resize(static_cast<size_t>(GetWindowTextW(Control, Text.data(), Length + 1)));
+    HDC DC = GetDC(Control);
+    if (!DC) return 0;
+    const HGDIOBJ Old = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0)));
+    RECT Box{};
+    const UINT NoPrefix = Static && (Style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Box, DT_CALCRECT | DT_SINGLELINE | NoPrefix);
+    SelectObject(DC, Old);
+    ReleaseDC(Control, DC);
+    if (PushButton) {
+        RECT Rect{};
+        GetClientRect(Control, &Rect);
+        // As much room on each side as the button is high, halved: what a designed button has.
+        return Box.right + Rect.bottom;
+    }
+    // A check box or radio button draws its mark and a gap before the text.
+    return Static ? Box.right : Box.right + GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+}
+
+bool SameRow(const RECT& A, const RECT& B) { return A.top < B.bottom && B.top < A.bottom; }
+
 } // namespace
+
+void GrowToTexts(HWND Dialog)
+{
+    std::pair<HWND, std::vector<HWND>> Found{Dialog, {}};
+    EnumChildWindows(Dialog, &CollectChild, reinterpret_cast<LPARAM>(&Found));
+    std::vector<TGrown> Children;
+    for (HWND Child : Found.second) {
+        TGrown Grown{Child, {}, {}, 0, false};
+        GetWindowRect(Child, &Grown.Was);
+        MapWindowPoints(nullptr, Dialog, reinterpret_cast<POINT*>(&Grown.Was), 2);
+        Grown.Now = Grown.Was;
+        Grown.Needed = NeededWidth(Child, Grown.PushButton);
+        Children.push_back(Grown);
+    }
+    if (Children.empty()) return;
+    std::sort(Children.begin(), Children.end(), [](const TGrown& A, const TGrown& B) { return A.Was.left < B.Was.left; });
+    LONG RightEdge = 0;
+    for (const TGrown& Child : Children) RightEdge = std::max(RightEdge, Child.Was.right);
+
+    // Each short control widens; what stands right of it in its row moves along.
+    for (TGrown& Child : Children) {
+        const int Short = Child.Needed - (Child.Now.right - Child.Now.left);
+        if (Short <= 0) continue;
+        for (TGrown& Other : Children)
+            if (&Other != &Child && SameRow(Other.Was, Child.Was) && Other.Was.left >= Child.Was.right) OffsetRect(&Other.Now, Short, 0);
+        Child.Now.right += Short;
+    }
+    LONG NewRightEdge = RightEdge;
+    for (const TGrown& Child : Children) NewRightEdge = std::max(NewRightEdge, Child.Now.right);
+    const LONG Growth = NewRightEdge - RightEdge;
+    if (Growth <= 0 && std::all_of(Children.begin(), Children.end(), [](const TGrown& C) { return EqualRect(&C.Was, &C.Now); })) return;
+
+    // What ended at the right edge and did not move there by itself keeps to the edge; a push
+    // button takes along the buttons that stand close beside it, as OK goes with Cancel.
+    const LONG Margin = Children.front().Was.left;
+    for (TGrown& Child : Children) {
+        if (Child.Was.right != RightEdge || Child.Now.right >= NewRightEdge) continue;
+        if (!Child.PushButton) {
+            Child.Now.right = NewRightEdge;
+            continue;
+        }
+        const LONG Shift = NewRightEdge - Child.Now.right;
+        for (TGrown* Last = &Child; Last;) {
+            OffsetRect(&Last->Now, Shift, 0);
+            TGrown* Beside = nullptr;
+            for (TGrown& Other : Children)
+                if (Other.PushButton && &Other != Last && SameRow(Other.Was, Last->Was) && Other.Was.right <= Last->Was.left &&
+                    Last->Was.left - Other.Was.right <= Margin)
+                    Beside = &Other;
+            Last = Beside;
+        }
+    }
+    for (const TGrown& Child : Children)
+        if (!EqualRect(&Child.Was, &Child.Now))
+            SetWindowPos(Child.Control, nullptr, Child.Now.left, Child.Now.top, Child.Now.right - Child.Now.left, Child.Now.bottom - Child.Now.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Growth > 0) {
+        RECT Window{};
+        GetWindowRect(Dialog, &Window);
+        SetWindowPos(Dialog, nullptr, 0, 0, Window.right - Window.left + Growth, Window.bottom - Window.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
 
 void Scale(HWND Dialog, int From, int To, TGdiObject& Font)
 {

@@ -26,6 +26,12 @@ void Scale(HWND Dialog, int From, int To, TGdiObject& Font);
 // still fits the work area, and never below the monitor's own.
 int TextResolution(HWND Dialog, int From, int Dpi, int TextScale, const RECT& Work) noexcept;
 
+// Widens the controls whose texts do not fit, for texts longer than the ones the dialog was
+// designed with: a control's neighbours to its right in its row move along, and the dialog grows
+// by what its widest row grew. Controls that ended at the right edge keep to it: push buttons
+// move, the rest widen. Run once the texts are set, before the dialog is scaled and placed.
+void GrowToTexts(HWND Dialog);
+
 // Scales the dialog for the monitor at the point and the text size and centres it in that
 // monitor's work area; answers the dialog's resolution now.
 // From is the resolution it is laid out at now, the system's while it opens.

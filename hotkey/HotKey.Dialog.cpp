@@ -130,6 +130,17 @@ void InitDialog(HWND Dialog, TDialogState& State)
     }
 }
 
+// Room for every text: each state line says in turn everything it can say, for the dialog to grow
+// around the widest, then what it says now.
+void FitTexts(HWND Dialog, TDialogState& State)
+{
+    for (const UINT Text : {406u, 407u, 408u, 412u, 413u}) {
+        for (int Row = 0; Row < 2; ++Row) SetDlgItemTextW(Dialog, RowIds[Row] + rcState, TLang::GetString(Text).c_str());
+        Dialogs::GrowToTexts(Dialog);
+    }
+    for (int Row = 0; Row < 2; ++Row) ShowState(Dialog, State, Row, false);
+}
+
 // Keeps the dialog open on the row, its state line saying why.
 void RefuseRow(HWND Dialog, TDialogState& State, int Row, UINT Reason)
 {
@@ -195,6 +206,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         SetWindowLongPtrW(Dialog, DWLP_USER, lParam);
         auto& Opening = *reinterpret_cast<TDialogState*>(lParam);
         InitDialog(Dialog, Opening);
+        FitTexts(Dialog, Opening);
         Opening.TextScale = TSystemTheme::ReadTextScale();
         Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font, Opening.TextScale);
         return TRUE;

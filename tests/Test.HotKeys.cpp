@@ -727,6 +727,70 @@ TEST(HotKeyDialog, ItOpensScaledForTheMonitorOfTheNotificationAreaAndFollowsAMov
     }
 }
 
+// The texts of the dialog's controls that do not fit them.
+std::vector<std::wstring> CutTexts(HWND Dialog)
+{
+    std::vector<std::wstring> Cut;
+    for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        wchar_t Text[256] = {}, Class[32] = {};
+        GetWindowTextW(Child, Text, 256);
+        GetClassNameW(Child, Class, 32);
+        if (!*Text || _wcsicmp(Class, L"msctls_hotkey32") == 0) continue;
+        const auto Font = reinterpret_cast<HFONT>(SendMessageW(Child, WM_GETFONT, 0, 0));
+        SIZE Needed{};
+        MeasureText(Child, Font, Text, DT_SINGLELINE, Needed);
+        RECT Rect{};
+        GetClientRect(Child, &Rect);
+        const bool Box = _wcsicmp(Class, L"Button") == 0 && (GetWindowLongW(Child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+        const int Mark = Box ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
+        if (Needed.cx + Mark > Rect.right || Needed.cy > Rect.bottom) Cut.push_back(Text);
+    }
+    return Cut;
+}
+
+// Whatever the language: every text inside its control, whatever each state line says, the rows
+// and the buttons ending at one right edge, and the dialog on the screen.
+struct TWholeDriver {
+    static inline std::vector<std::wstring> Cut;
+    static inline RECT Window{}, Work{};
+    static inline std::vector<LONG> RightEdges;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        for (const UINT Text : {406u, 407u, 408u, 412u, 413u}) {
+            for (const int Line : {IDC_BACKGROUND_STATE, IDC_ANIMATION_STATE}) SetDlgItemTextW(Dialog, Line, TLang::GetString(Text).c_str());
+            for (const std::wstring& Whole : CutTexts(Dialog)) Cut.push_back(Whole);
+        }
+        for (const int Id : {IDC_BACKGROUND_LABEL, IDC_BACKGROUND_WIN, IDC_ANIMATION_OFF, IDC_ANIMATION_STATE, IDCANCEL}) {
+            RECT Rect{};
+            GetWindowRect(GetDlgItem(Dialog, Id), &Rect);
+            RightEdges.push_back(Rect.right);
+        }
+        GetWindowRect(Dialog, &Window);
+        MONITORINFO Monitor{};
+        Monitor.cbSize = sizeof(Monitor);
+        GetMonitorInfoW(MonitorFromWindow(Dialog, MONITOR_DEFAULTTONEAREST), &Monitor);
+        Work = Monitor.rcWork;
+        PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+TEST(HotKeyDialog, EveryTextIsWholeInItsControlAndTheRowsAndButtonsEndTogether)
+{
+    InitializeLanguage();
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    SetTimer(nullptr, 0, 50, &TWholeDriver::Tick);
+    THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+    EXPECT_TRUE(TWholeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TWholeDriver::Cut);
+    ASSERT_EQ(TWholeDriver::RightEdges.size(), 5u);
+    for (const LONG Edge : TWholeDriver::RightEdges) EXPECT_EQ(Edge, TWholeDriver::RightEdges.front()) << testing::PrintToString(TWholeDriver::RightEdges);
+    const RECT& W = TWholeDriver::Window;
+    const RECT& Work = TWholeDriver::Work;
+    EXPECT_TRUE(W.left >= Work.left && W.right <= Work.right) << testing::PrintToString(W) << " within " << testing::PrintToString(Work);
+}
+
 // At a larger text size the dialog opens larger, every text inside its control and the whole
 // dialog on the screen; back at 100 % while open, it is the size of a plain opening again.
 struct TTextSizeDriver {
@@ -742,20 +806,7 @@ struct TTextSizeDriver {
         KillTimer(nullptr, Timer);
         SetDlgItemTextW(Dialog, IDC_ANIMATION_STATE, TLang::GetString(407).c_str()); // the longest state line
         UpdateWindow(GetDlgItem(Dialog, IDC_ANIMATION_STATE));
-        for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
-            wchar_t Text[256] = {}, Class[32] = {};
-            GetWindowTextW(Child, Text, 256);
-            GetClassNameW(Child, Class, 32);
-            if (!*Text || _wcsicmp(Class, L"msctls_hotkey32") == 0) continue;
-            const auto Font = reinterpret_cast<HFONT>(SendMessageW(Child, WM_GETFONT, 0, 0));
-            SIZE Needed{};
-            MeasureText(Child, Font, Text, DT_SINGLELINE, Needed);
-            RECT Rect{};
-            GetClientRect(Child, &Rect);
-            const bool Box = _wcsicmp(Class, L"Button") == 0 && (GetWindowLongW(Child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
-            const int Mark = Box ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
-            if (Needed.cx + Mark > Rect.right || Needed.cy > Rect.bottom) Cut.push_back(Text);
-        }
+        Cut = CutTexts(Dialog);
         GetWindowRect(Dialog, &Window);
         MONITORINFO Monitor{};
         Monitor.cbSize = sizeof(Monitor);

@@ -523,12 +523,31 @@ int CaptionWidth(HWND Box, std::wstring Text)
     return Size.cx;
 }
 
+BOOL CALLBACK CollectText(HWND Child, LPARAM Found)
+{
+    wchar_t Class[16] = {};
+    GetClassNameW(Child, Class, 16);
+    if (_wcsicmp(Class, L"STATIC") == 0 && GetWindowTextLengthW(Child) > 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
+    return TRUE;
+}
+
+// The window's texts: its labels and its link, shown or not (the version line shows on a click).
+std::vector<HWND> TextsOf(HWND Window)
+{
+    std::vector<HWND> Texts;
+    EnumChildWindows(Window, &CollectText, reinterpret_cast<LPARAM>(&Texts));
+    return Texts;
+}
+
 // In every look and at every resolution, each caption shows whole: its letters end before the
-// box's right edge, and they span the width the font gives them.
+// box's right edge, and they span the width the font gives them; every label and the link hold
+// their text's width.
 TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
 {
     for (int Dpi : {96, 120, 144, 192}) {
         CreateAndShow();
+        // The version line too, which a click on the header shows.
+        Form->SetUIInfo(UIInfoSN);
         if (Dpi != Form->PixelsPerInch()) {
             RECT Suggested{0, 0, MulDiv(Form->Width(), Dpi, Form->PixelsPerInch()), MulDiv(Form->Height(), Dpi, Form->PixelsPerInch())};
             SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
@@ -552,6 +571,15 @@ TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
                 // The letters' bearings at both ends are not ink; a missing letter is wider.
                 EXPECT_GE(Span.Last - Span.First + 1, CaptionWidth(Box, Text) - MulDiv(3, Dpi, 96))
                     << Look << " at " << Dpi << " dpi: letters missing: " << std::wstring(Text);
+            }
+            const std::vector<HWND> Texts = TextsOf(Form->Handle());
+            EXPECT_EQ(Texts.size(), 4u) << "the name, the version line, the heading and the link";
+            for (HWND Label : Texts) {
+                wchar_t Text[128] = {};
+                GetWindowTextW(Label, Text, 128);
+                RECT Client{};
+                GetClientRect(Label, &Client);
+                EXPECT_LE(CaptionWidth(Label, Text), Client.right) << Look << " at " << Dpi << " dpi: wider than its control: " << std::wstring(Text);
             }
         }
         ThemeParametersInfoCall = &SystemParametersInfoW;

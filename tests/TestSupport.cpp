@@ -260,13 +260,16 @@ void InitializeLanguage()
     TLang::InitializeModule();
     LanguageChoice::InitializeModule();
     // Wine knows no pseudo-locale to start a process in: the tests that want it ask for it.
-    if (TestEnvironment("SOLVANE_TEST_LANGUAGE") == "qps-ploc") TLang::UseLanguage(PseudoLocale);
+    const std::string Wanted = TestEnvironment("SOLVANE_TEST_LANGUAGE");
+    if (Wanted == "qps-ploc") TLang::UseLanguage(PseudoLocale);
+    if (Wanted == "qps-ploc-long") TLang::UseLanguage(LongPseudoLocale);
 }
 
 std::wstring ShownLanguageTag()
 {
     const LANGID Language = TLang::CurrentLanguage();
     if (Language == PseudoLocale) return L"qps-ploc";
+    if (Language == LongPseudoLocale) return L"qps-ploc-long";
     const std::vector<LANGID> Held = LanguageChoice::HeldLanguages(GetModuleHandleW(nullptr));
     if (std::find(Held.begin(), Held.end(), Language) == Held.end()) return L"en";
     wchar_t Name[LOCALE_NAME_MAX_LENGTH] = {};

@@ -91,6 +91,8 @@ std::wstring ScreenshotFolder();
 void InitializeLanguage();
 // qps-ploc: the English texts accented, bracketed and longer, held by the tests of the windows.
 constexpr LANGID PseudoLocale = 0x0501;
+// The same two and a half times as long, held by the dialog's tests: "qps-ploc-long".
+constexpr LANGID LongPseudoLocale = 0x0901;
 // The language the texts are shown in, as a screenshot's name carries it: "de", "pt-BR", "zh-CN";
 // "en" for a language the program does not hold.
 std::wstring ShownLanguageTag();
