@@ -18,6 +18,7 @@ TControl::TControl(TControl* AParent) : FParent(AParent)
 
 TControl::~TControl()
 {
+    if (FMouseTracked == this) FMouseTracked = nullptr;
     DestroyHandle();
     if (FParent) std::erase(FParent->FControls, this);
 }
@@ -278,6 +279,17 @@ void TControl::MouseEnter()
     if (FOnMouseEnter) FOnMouseEnter(this);
 }
 
+void TControl::EndMouseTracking(HWND Form) noexcept
+{
+    TControl* Tracked = FMouseTracked;
+    if (!Tracked || GetAncestor(Tracked->Handle(), GA_ROOT) != Form) return;
+    TRACKMOUSEEVENT Track{sizeof(Track), TME_CANCEL | TME_LEAVE, Tracked->Handle(), 0};
+    TrackMouseEvent(&Track);
+    FMouseTracked = nullptr;
+    Tracked->FMouseInside = false;
+    Tracked->MouseLeave();
+}
+
 void TControl::MouseLeave()
 {
     if (FOnMouseLeave) FOnMouseLeave(this);
@@ -323,7 +335,13 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEMOVE:
         if (!FMouseInside) {
+            // Tracking this window ends the tracking of the one before, which has left then.
+            if (FMouseTracked && FMouseTracked != this) {
+                FMouseTracked->FMouseInside = false;
+                FMouseTracked->MouseLeave();
+            }
             FMouseInside = true;
+            FMouseTracked = this;
             TRACKMOUSEEVENT Track{sizeof(Track), TME_LEAVE, Handle(), 0};
             TrackMouseEvent(&Track);
             MouseEnter();
@@ -342,6 +360,7 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSELEAVE:
         FMouseInside = false;
+        if (FMouseTracked == this) FMouseTracked = nullptr;
         MouseLeave();
         break;
     default: break;

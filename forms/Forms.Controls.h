@@ -112,6 +112,9 @@ protected:
 public:
     // The control that owns a window of this program, or null.
     static TControl* FromHandle(HWND Wnd) noexcept;
+    // A window hidden under the mouse gets no WM_MOUSELEAVE from every system (Wine goes on
+    // polling for it); its form hiding ends the tracking of whichever of its controls has the mouse.
+    static void EndMouseTracking(HWND Form) noexcept;
 
 private:
     void ParentChanged();
@@ -133,6 +136,8 @@ private:
     bool FPlacing = false;
     bool FAdjusting = false;
     bool FMouseInside = false;
+    // The one control whose mouse leaving is tracked: Windows tracks one window per thread.
+    static inline TControl* FMouseTracked = nullptr;
     TFont FFont;
     TColor FColor = clBtnFace;
     bool FParentColor = false;

@@ -128,6 +128,9 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_SYSCOLORCHANGE: ForwardColourChange(Handle()); break;
+    case WM_SHOWWINDOW:
+        if (!wParam) EndMouseTracking(Handle());
+        break;
     default: break;
     }
     return TControl::WndProc(Msg, wParam, lParam);

@@ -214,6 +214,34 @@ TEST_F(FlyoutControls, TheLinkIsUnderlinedInTheLinkColourWhileHoveredOrFocused)
     EXPECT_TRUE(Link.LinkFont() == Plain) << "a disabled link draws plain";
 }
 
+// Hidden under the mouse, a form's control stops tracking it and shows as if the mouse had left:
+// the hovered link is plain again, and nothing polls for the mouse any more (Wine does until it
+// sees it leave, which it never does for a hidden window).
+TEST_F(FlyoutControls, HidingTheFormUnderTheMouseEndsTheLinksHoverAndItsTracking)
+{
+    TStaticText Link(Host.get());
+    Link.SetText(L"&Personalization");
+    Link.SetLinkMode(true);
+    Link.SetBounds(0, 0, 150, 20);
+    Host->Show();
+    POINT Inside{5, 5};
+    ClientToScreen(Link.Handle(), &Inside);
+    SetCursorPos(Inside.x, Inside.y);
+    SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(Link.Hovered());
+    TRACKMOUSEEVENT Before{sizeof(Before), TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(TrackMouseEvent(&Before));
+    ASSERT_EQ(Before.hwndTrack, Link.Handle());
+    ASSERT_TRUE(Before.dwFlags & TME_LEAVE);
+
+    Host->Hide();
+    EXPECT_FALSE(Link.Hovered());
+    EXPECT_EQ(Link.LinkFont().Style(), 0u);
+    TRACKMOUSEEVENT After{sizeof(After), TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(TrackMouseEvent(&After));
+    EXPECT_FALSE(After.dwFlags & TME_LEAVE) << "still tracking " << After.hwndTrack;
+}
+
 TEST_F(FlyoutControls, SpaceOnTheLinkClicksItOnceAndIsTaken)
 {
     TStaticText Link(Host.get());
