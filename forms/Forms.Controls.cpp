@@ -359,8 +359,10 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_MOUSELEAVE:
-        FMouseInside = false;
         if (FMouseTracked == this) FMouseTracked = nullptr;
+        // Told already when another control took the tracking over.
+        if (!FMouseInside) break;
+        FMouseInside = false;
         MouseLeave();
         break;
     default: break;

@@ -223,10 +223,12 @@ TEST_F(FlyoutControls, HidingTheFormUnderTheMouseEndsTheLinksHoverAndItsTracking
     Link.SetText(L"&Personalization");
     Link.SetLinkMode(true);
     Link.SetBounds(0, 0, 150, 20);
+    // The form comes to the mouse rather than the mouse to the form: the mouse is the whole
+    // display's, and other tests place it themselves.
+    POINT Mouse{};
+    GetCursorPos(&Mouse);
+    Host->SetBounds(Mouse.x - 5, Mouse.y - 5, Host->Width(), Host->Height());
     Host->Show();
-    POINT Inside{5, 5};
-    ClientToScreen(Link.Handle(), &Inside);
-    SetCursorPos(Inside.x, Inside.y);
     SendMessageW(Link.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     ASSERT_TRUE(Link.Hovered());
     TRACKMOUSEEVENT Before{sizeof(Before), TME_QUERY, nullptr, 0};
