@@ -98,15 +98,15 @@ int CheckBoxCaptionGap(HDC DC) noexcept
 
 std::optional<SIZE> TCheckBox::PreferredSize()
 {
-    if (!Handle()) return std::nullopt;
     SIZE Size{Width(), Height()};
     const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
-    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return std::nullopt;
-    HDC DC = GetDC(Handle());
+    if (!MeasureText(*this, Text(), Format, Size)) return std::nullopt;
+    HWND Window = HandleAllocated() ? Handle() : nullptr;
+    HDC DC = GetDC(Window);
     HGDIOBJ Old = SelectObject(DC, Font().Handle());
     const int Gap = CheckBoxCaptionGap(DC);
     SelectObject(DC, Old);
-    ReleaseDC(Handle(), DC);
+    ReleaseDC(Window, DC);
     return SIZE{Size.cx + Padding().Left + Padding().Right + GetSystemMetrics(SM_CXMENUCHECK) + Gap,
                 std::max(static_cast<int>(Size.cy) + Padding().Top + Padding().Bottom, GetSystemMetrics(SM_CYMENUCHECK))};
 }

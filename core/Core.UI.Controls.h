@@ -62,8 +62,8 @@ public:
     void SetCaption(const std::wstring& Value);
     // Keeps the right and bottom edges where they are when the new size applies.
     void SetAutoSize(bool Value) override;
-    // The size that shows the check mark, the gap after it and the whole caption; nothing without
-    // a window.
+    // The size that shows the check mark, the gap after it and the whole caption; nothing where
+    // the text cannot be measured.
     std::optional<SIZE> PreferredSize();
 
 protected:

@@ -1,9 +1,11 @@
 #include "Forms.Controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Core.Handles.h"
 #include "Core.Timeline.h"
+#include "Forms.Application.h"
 
 TControl::TControl(TControl* AParent) : FParent(AParent)
 {
@@ -25,12 +27,79 @@ TControl::~TControl()
 
 void TControl::CreateControl(TCreateParams Params)
 {
+    FWaitingParams = std::move(Params);
+    if (FParent && FChildWindowsWait)
+        SetHandleWaits(true);
+    else
+        MakeWindow(false);
+}
+
+void TControl::MakeWindow(bool Late)
+{
+    SetHandleWaits(false);
+    TCreateParams Params = std::move(FWaitingParams);
     Params.Parent = FParent ? FParent->Handle() : nullptr;
     if (FParent) Params.Style |= WS_CHILD;
     if (FVisible && FParent) Params.Style |= WS_VISIBLE;
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    if (!FWaitingText.empty()) Params.Caption = std::move(FWaitingText);
+    FWaitingText.clear();
     CreateHandle(Params);
     MoveWindow(Handle(), Left(), Top(), Width(), Height(), FALSE);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
+    // One made with its parent had been told of the parent's keyboard cues since (hidden focus
+    // rectangles, say).
+    if (Late) {
+        const TControl* Root = this;
+        while (Root->FParent) Root = Root->FParent;
+        // One flag at a time, as the form tells its own.
+        for (const WORD Flag : {WORD{UISF_HIDEFOCUS}, WORD{UISF_HIDEACCEL}})
+            if (Root->FHiddenCues & Flag) SendMessageW(Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, Flag), 0);
+    }
+    WindowMade();
+    for (const auto& Action : std::exchange(FWindowActions, {})) Action(Handle());
+}
+
+namespace {
+
+// Windows being made: a window asked for meanwhile (by a parent told of its new child) waits
+// for its turn, so that the order of the design stays.
+bool MakingWindows = false;
+
+} // namespace
+
+void TControl::MakeWaitingWindows()
+{
+    TControl* Root = this;
+    while (Root->FParent) Root = Root->FParent;
+    if (MakingWindows) return;
+    const TFlagScope Making(MakingWindows);
+    Root->MakeTreeWindows();
+}
+
+void TControl::MakeTreeWindows()
+{
+    if (HandleWaits()) MakeWindow(true);
+    for (TControl* Child : FControls) Child->MakeTreeWindows();
+}
+
+// A window refused here is reported as an error in a message handler would be; the control goes
+// on without it, as every call on a missing window does nothing.
+void TControl::HandleNeeded() noexcept
+{
+    try {
+        MakeWaitingWindows();
+    } catch (...) {
+        TApplication::HandleException();
+    }
+}
+
+void TControl::WithWindow(std::function<void(HWND)> Action)
+{
+    if (HandleWaits())
+        FWindowActions.push_back(std::move(Action));
+    else
+        Action(Handle());
 }
 
 TControl* TControl::FromHandle(HWND Wnd) noexcept
@@ -45,7 +114,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     const RECT Old = FBounds;
     const bool Resizing = New.right - New.left != Width() || New.bottom - New.top != Height();
     FBounds = New;
-    if (Handle()) {
+    if (HandleAllocated()) {
         // Windows may give a top-level window less than it asks for; FBounds then takes what it got.
         const TFlagScope Placing(FPlacing);
         SetWindowPos(Handle(), nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE | (Resizing ? 0 : SWP_NOSIZE));
@@ -104,13 +173,17 @@ void TControl::SetVisible(bool Value)
 {
     if (Value == FVisible) return;
     FVisible = Value;
-    if (Handle()) ShowWindow(Handle(), Value ? SW_SHOWNA : SW_HIDE);
+    if (HandleAllocated()) ShowWindow(Handle(), Value ? SW_SHOWNA : SW_HIDE);
     ParentChanged();
 }
 
-bool TControl::Enabled() const noexcept { return !Handle() || IsWindowEnabled(Handle()); }
+bool TControl::Enabled() const noexcept { return HandleAllocated() ? IsWindowEnabled(Handle()) != FALSE : FEnabled; }
 
-void TControl::SetEnabled(bool Value) { EnableWindow(Handle(), Value); }
+void TControl::SetEnabled(bool Value)
+{
+    FEnabled = Value;
+    if (HandleAllocated()) EnableWindow(Handle(), Value);
+}
 
 void TControl::SetColor(TColor Value)
 {
@@ -138,6 +211,7 @@ HBRUSH TControl::ColorBrush()
 
 std::wstring TControl::Text() const
 {
+    if (!HandleAllocated()) return FWaitingText;
     std::wstring Result(static_cast<size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
     Result.resize(static_cast<size_t>(GetWindowTextW(Handle(), Result.data(), static_cast<int>(Result.size()))));
     return Result;
@@ -146,13 +220,16 @@ std::wstring TControl::Text() const
 void TControl::SetText(const std::wstring& Value)
 {
     if (Value == Text()) return;
-    SetWindowTextW(Handle(), Value.c_str());
+    if (HandleAllocated())
+        SetWindowTextW(Handle(), Value.c_str());
+    else
+        FWaitingText = Value;
     TextChanged();
 }
 
 void TControl::Invalidate() noexcept
 {
-    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+    if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TControl::Click()
@@ -268,7 +345,7 @@ void TControl::ScaleForPPI(int New, int Old)
 
 void TControl::FontChanged()
 {
-    if (Handle()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
+    if (HandleAllocated()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
     AdjustSize();
 }
 
@@ -357,6 +434,11 @@ LRESULT TControl::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
             // Inside SetBounds the layout follows there, once.
             if (Resized && !FPlacing) Realign();
         }
+        break;
+    case WM_UPDATEUISTATE:
+        // Kept by hand: not every system answers WM_QUERYUISTATE with what it was told.
+        if (LOWORD(wParam) == UIS_SET) FHiddenCues |= HIWORD(wParam);
+        else if (LOWORD(wParam) == UIS_CLEAR || LOWORD(wParam) == UIS_INITIALIZE) FHiddenCues &= static_cast<WORD>(~HIWORD(wParam));
         break;
     case WM_MOUSELEAVE:
         if (FMouseTracked == this) FMouseTracked = nullptr;

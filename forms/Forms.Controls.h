@@ -44,6 +44,16 @@ public:
 
     bool AutoSize() const noexcept { return FAutoSize; }
     virtual void SetAutoSize(bool Value);
+    // While on, the children made from now on keep their windows until the first need: their form
+    // showing, a call that needs a child's window, or MakeWaitingWindows. A program whose start
+    // shows nothing of a form but its tray icon spares that work until then.
+    static void SetChildWindowsWait(bool Value) noexcept { FChildWindowsWait = Value; }
+    // Makes every window of this control's tree that still waits, in the order of the design (the
+    // order of the keyboard and of drawing); raises EWindowError when Windows refuses one.
+    void MakeWaitingWindows();
+    // Runs Action on this control's window now, or when a window that waits is made.
+    void WithWindow(std::function<void(HWND)> Action);
+
     bool Visible() const noexcept { return FVisible; }
     void SetVisible(bool Value);
     bool Enabled() const noexcept;
@@ -74,15 +84,19 @@ public:
     // Multiplies every design value by New / Old, children included.
     virtual void ScaleForPPI(int New, int Old);
     void Invalidate() noexcept;
-    bool Focused() const noexcept { return GetFocus() == Handle(); }
+    bool Focused() const noexcept { return HandleAllocated() && GetFocus() == Handle(); }
     void SetFocus() noexcept { ::SetFocus(Handle()); }
     virtual void Click();
 
 protected:
     explicit TControl(TControl* AParent);
     // Creates the window as a child of the parent (or top-level without one) at the bounds;
-    // raises EWindowError when Windows refuses.
+    // raises EWindowError when Windows refuses. A child made while child windows wait only keeps
+    // the parameters.
     void CreateControl(TCreateParams Params);
+    // The window was just made: descendants give it what they kept while it waited.
+    virtual void WindowMade() {}
+    void HandleNeeded() noexcept override;
 
     // The size this control wants, given proposals; false keeps the current size. Containers
     // want the height of their aligned children.
@@ -117,6 +131,9 @@ public:
     static void EndMouseTracking(HWND Form) noexcept;
 
 private:
+    // Late: made after the form, when it had waited.
+    void MakeWindow(bool Late);
+    void MakeTreeWindows();
     void ParentChanged();
     void ShowColor(TColor Value);
     bool AlignHeld() const noexcept;
@@ -138,6 +155,15 @@ private:
     bool FMouseInside = false;
     // The one control whose mouse leaving is tracked: Windows tracks one window per thread.
     static inline TControl* FMouseTracked = nullptr;
+    static inline bool FChildWindowsWait = false;
+    // Kept while the window waits: how to make it, and what it shows then.
+    TCreateParams FWaitingParams;
+    std::wstring FWaitingText;
+    bool FEnabled = true;
+    // The keyboard cues this window was told to hide (UISF_HIDEFOCUS, UISF_HIDEACCEL); a child made
+    // late is told its form's.
+    WORD FHiddenCues = 0;
+    std::vector<std::function<void(HWND)>> FWindowActions;
     TFont FFont;
     TColor FColor = clBtnFace;
     bool FParentColor = false;

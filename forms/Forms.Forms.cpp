@@ -128,8 +128,18 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_SYSCOLORCHANGE: ForwardColourChange(Handle()); break;
+    // The controls' windows that wait are made before the form first shows, so that it shows
+    // with them (a show by SetWindowPos comes without WM_SHOWWINDOW).
     case WM_SHOWWINDOW:
-        if (!wParam) EndMouseTracking(Handle());
+        if (wParam)
+            MakeWaitingWindows();
+        else
+            EndMouseTracking(Handle());
+        break;
+    case WM_WINDOWPOSCHANGING:
+        if (ReadableBytes(reinterpret_cast<const void*>(lParam)) >= sizeof(WINDOWPOS) &&
+            (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+            MakeWaitingWindows();
         break;
     default: break;
     }

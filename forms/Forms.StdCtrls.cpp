@@ -78,13 +78,24 @@ TButtonCheckBox::TButtonCheckBox(TControl* AParent) : TControl(AParent)
     CreateControl({.ClassName = L"BUTTON", .Style = BS_AUTOCHECKBOX | WS_TABSTOP, .SystemClass = true});
 }
 
-bool TButtonCheckBox::Checked() const noexcept { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TButtonCheckBox::Checked() const noexcept
+{
+    return HandleAllocated() ? SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED : FChecked;
+}
 
 void TButtonCheckBox::SetChecked(bool Value)
 {
     if (Value == Checked()) return;
-    SendMessageW(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (HandleAllocated())
+        SendMessageW(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    else
+        FChecked = Value;
     Click();
+}
+
+void TButtonCheckBox::WindowMade()
+{
+    if (FChecked) SendMessageW(Handle(), BM_SETCHECK, BST_CHECKED, 0);
 }
 
 void TButtonCheckBox::Command(WORD Code)
@@ -111,11 +122,16 @@ bool MeasureText(HWND Window, HFONT Font, const std::wstring& Text, UINT Format,
     return Measured;
 }
 
+bool MeasureText(TControl& Control, const std::wstring& Text, UINT Format, SIZE& Size)
+{
+    return MeasureText(Control.HandleAllocated() ? Control.Handle() : nullptr, Control.Font().Handle(), Text, Format, Size);
+}
+
 bool TCustomStaticText::CanAutoSize(int& NewWidth, int& NewHeight)
 {
     SIZE Size{NewWidth, NewHeight};
     const UINT Format = DT_SINGLELINE | (FShowAccelChar ? 0 : DT_HIDEPREFIX);
-    if (!MeasureText(Handle(), Font().Handle(), Text(), Format, Size)) return false;
+    if (!MeasureText(*this, Text(), Format, Size)) return false;
     NewWidth = Size.cx;
     NewHeight = Size.cy;
     return true;

@@ -62,9 +62,12 @@ public:
 
 protected:
     void Command(WORD Code) override;
+    void WindowMade() override;
 
 private:
     bool FWordWrap = false;
+    // The state while the window waits.
+    bool FChecked = false;
 };
 
 // A static text that can take the keyboard focus; descendants paint it.
@@ -85,3 +88,5 @@ private:
 
 // The size of a text in a font, as DrawTextW measures it from a proposed rectangle.
 bool MeasureText(HWND Window, HFONT Font, const std::wstring& Text, UINT Format, SIZE& Size);
+// The same in a control's font, on the screen while the control's window waits.
+bool MeasureText(TControl& Control, const std::wstring& Text, UINT Format, SIZE& Size);

@@ -33,7 +33,14 @@ class TWindow : public TObject {
 public:
     ~TWindow() override;
 
-    HWND Handle() const noexcept { return FHandle; }
+    // The window, made first where its making waits for the first need (see TControl).
+    HWND Handle() const noexcept
+    {
+        if (!FHandle && FHandleWaits) const_cast<TWindow*>(this)->HandleNeeded();
+        return FHandle;
+    }
+    // Whether the window exists, without making one that waits.
+    bool HandleAllocated() const noexcept { return FHandle != nullptr; }
     // The object of a window this program made, or null for any other window: other windows
     // may keep anything in GWLP_USERDATA.
     static TWindow* FromHandle(HWND Wnd) noexcept;
@@ -53,6 +60,10 @@ protected:
     // Registers the class on first use and creates the window; raises EWindowError when Windows refuses.
     void CreateHandle(const TCreateParams& Params);
     void DestroyHandle() noexcept;
+    // Marks the window as one whose making waits; HandleNeeded makes it on the first need.
+    void SetHandleWaits(bool Value) noexcept { FHandleWaits = Value; }
+    bool HandleWaits() const noexcept { return FHandleWaits; }
+    virtual void HandleNeeded() noexcept {}
 
     virtual LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
@@ -61,6 +72,7 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept;
 
     HWND FHandle = nullptr;
+    bool FHandleWaits = false;
     WNDPROC FClassProc = nullptr;
 };
 

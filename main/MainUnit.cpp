@@ -249,8 +249,15 @@ void TSolvaneForm::FormCreate()
     TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     Timeline::Mark("panels styled, application icon");
-    AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
-    Timeline::Mark("autorun asked");
+    AfterTheTrayIcon.Add([this] {
+        AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+        Timeline::Mark("autorun asked");
+    });
+    AfterTheTrayIcon.Add([this] {
+        MakeWaitingWindows();
+        Timeline::Mark("flyout's windows made");
+    });
+    TrayIcon().SetOnPopupMenu([this](TObject*, TShiftState) { AfterTheTrayIcon.RunNow(); });
 
     TIconHelper::SetIconStyle(Settings.IconStyle);
     TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);
@@ -318,7 +325,7 @@ void TSolvaneForm::FitToText()
 {
     auto Extent = [](TControl& Control, const std::wstring& Text) {
         SIZE Size{};
-        MeasureText(Control.Handle(), Control.Font().Handle(), Text, DT_SINGLELINE | DT_NOPREFIX, Size);
+        MeasureText(Control, Text, DT_SINGLELINE | DT_NOPREFIX, Size);
         return Size;
     };
     DisableAlign();

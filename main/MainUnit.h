@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Core.Accessibility.h"
+#include "Core.Deferred.h"
 #include "Core.UI.h"
 #include "Desktop.Icons.h"
 #include "Forms.Menus.h"
@@ -117,6 +118,11 @@ private:
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;
     Tray::Pictures::TShownPictures ShownPictures;
+    // What the tray icon's first frame does not need: the autostart question (Task Scheduler's
+    // service, a COM server), whose answer only the menu shows and which the menu asks first when
+    // opened sooner, and the flyout's windows where they wait (they are made at its first show
+    // when that comes sooner).
+    TDeferredWork AfterTheTrayIcon;
     // Names for assistive technology, given when the flyout first shows, not at start-up.
     Accessibility::TAnnotations Annotations;
     // Last, so that it goes first: it repaints the controls above.

@@ -78,7 +78,9 @@ int RunEntry()
     TApplication::SetShowMainForm(false);
     TApplication::SetTitle(TLang::GetString(1));
     TApplication::SetMainFormOnTaskBar(true);
+    TControl::SetChildWindowsWait(true);
     TApplication::CreateForm<TSolvaneForm>();
+    TControl::SetChildWindowsWait(false);
     Timeline::Mark("main form made");
     TApplication::Run();
     // A copy started from now on waits for this one's end instead of ending itself.

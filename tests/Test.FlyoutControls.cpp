@@ -351,6 +351,76 @@ TEST_F(FlyoutControls, TheLinkFollowsTheKeyboardCues)
     EXPECT_FALSE(Link.HasFocus());
 }
 
+// The windows in the order Windows keeps them (the order of the keyboard and of drawing).
+std::vector<HWND> ChildWindows(HWND Parent)
+{
+    std::vector<HWND> Result;
+    for (HWND Child = GetWindow(Parent, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) Result.push_back(Child);
+    return Result;
+}
+
+// Children made while their windows wait keep what they are given meanwhile. The first need of
+// any window (the form showing, or a call on one child) makes them all, in the order they were
+// made, each with its text, check, place, font, state and keyboard cues, and runs what waited
+// for its window.
+TEST_F(FlyoutControls, ChildWindowsThatWaitAreMadeAtTheFirstNeedInOrderWithWhatTheyWereGiven)
+{
+    for (const bool ByShowing : {true, false}) {
+        SCOPED_TRACE(ByShowing ? "the form shows" : "a call needs the last child's window");
+        TControl::SetChildWindowsWait(true);
+        TPanel Panel(Host.get());
+        TCheckBox Box(&Panel);
+        TLabel Label(&Panel);
+        TStaticText Link(Host.get());
+        TControl::SetChildWindowsWait(false);
+        Panel.SetBounds(10, 20, 200, 100);
+        Box.SetBounds(5, 6, 120, 20);
+        Box.SetCaption(L"Box");
+        Box.SetChecked(true);
+        Label.SetText(L"Label");
+        Label.SetEnabled(false);
+        Label.SetVisible(false);
+        Link.SetText(L"Link");
+        Box.Font().SetHeight(-20);
+        HWND ActedOn = nullptr;
+        Box.WithWindow([&](HWND Window) { ActedOn = Window; });
+        SendMessageW(Host->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+
+        EXPECT_TRUE(ChildWindows(Host->Handle()).empty());
+        for (const TControl* Control : {static_cast<TControl*>(&Panel), static_cast<TControl*>(&Box), static_cast<TControl*>(&Label), static_cast<TControl*>(&Link)})
+            EXPECT_FALSE(Control->HandleAllocated());
+        EXPECT_TRUE(Box.Checked());
+        EXPECT_EQ(Box.Caption(), L"Box");
+        EXPECT_FALSE(Label.Enabled());
+        EXPECT_EQ(ActedOn, nullptr) << "nothing to act on yet";
+
+        if (ByShowing)
+            Host->Show();
+        else
+            ASSERT_NE(Link.Handle(), nullptr);
+
+        EXPECT_EQ(ChildWindows(Host->Handle()), (std::vector<HWND>{Panel.Handle(), Link.Handle()}));
+        EXPECT_EQ(ChildWindows(Panel.Handle()), (std::vector<HWND>{Box.Handle(), Label.Handle()}));
+        EXPECT_EQ(SendMessageW(Box.Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(WindowText(Box.Handle()), L"Box");
+        EXPECT_EQ(WindowText(Label.Handle()), L"Label");
+        EXPECT_EQ(WindowText(Link.Handle()), L"Link");
+        EXPECT_FALSE(IsWindowEnabled(Label.Handle()));
+        EXPECT_FALSE(GetWindowLongPtrW(Label.Handle(), GWL_STYLE) & WS_VISIBLE);
+        EXPECT_TRUE(GetWindowLongPtrW(Box.Handle(), GWL_STYLE) & WS_VISIBLE);
+        RECT Placed{};
+        GetWindowRect(Box.Handle(), &Placed);
+        MapWindowPoints(nullptr, Panel.Handle(), reinterpret_cast<POINT*>(&Placed), 2);
+        EXPECT_EQ(Placed.left, 5);
+        EXPECT_EQ(Placed.top, 6);
+        EXPECT_EQ(Placed.right - Placed.left, 120);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Box.Handle(), WM_GETFONT, 0, 0)), Box.Font().Handle());
+        EXPECT_EQ(ActedOn, Box.Handle());
+        EXPECT_TRUE(Link.HideFocus()) << "the form's hidden focus rectangles";
+        Host->Hide();
+    }
+}
+
 // Renders the panel into memory and reads the pixels back.
 class TRendered {
 public:

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Autorun.Manager.h"
+#include "Autorun.Providers.Registry.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
@@ -570,6 +572,62 @@ TEST_F(MainForm, ABurstOfUnchangedBroadcastsRenewsNothingAndARealChangeGivesOneR
     EXPECT_NE(Form->TrayIcon().Icon(), Icon);
     EXPECT_EQ(std::wstring(Form->TrayIcon().NotifyIconData().szTip), Text(1) + L"\r\n" + Text(Hidden ? 4 : 5)) << "the tip in the same record";
     ShellNotifyIconCall = &IgnoreShell;
+}
+
+// Made as the program makes it, the form shows its tray icon before its flyout's windows and
+// the autostart question. A click on the icon before they are done opens the whole flyout,
+// showing the system's switches; a menu opened before shows the right autostart tick; and left
+// alone, both are done once the queue is idle.
+TEST_F(MainForm, AClickOrAMenuBeforeTheStartUpsLaterWorkFindsEverythingInPlace)
+{
+    // The registry's Run key, as the entry gives the program.
+    const auto RunKey = std::make_shared<TRegistryProvider>();
+    AutorunManager->AddProvider(RunKey, true, true);
+    const TAutorunOptions& Options = AutorunManager->Options();
+    const std::wstring Run = L"\"" + Options.FileName + L"\"";
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Options.Name.c_str(), REG_SZ, Run.c_str(),
+                    static_cast<DWORD>((Run.size() + 1) * sizeof(wchar_t)));
+    for (const char* Way : {"click", "menu", "idle"}) {
+        SCOPED_TRACE(Way);
+        const std::string How = Way;
+        TControl::SetChildWindowsWait(true);
+        Create();
+        TControl::SetChildWindowsWait(false);
+        EXPECT_FALSE(Form->CheckBoxBackground.HandleAllocated()) << "the flyout's windows wait";
+        EXPECT_FALSE(Form->TrayMenuAutorun.Checked()) << "not yet asked";
+        auto TrayEvent = [&](UINT Event) {
+            SendMessageW(Form->TrayIcon().Handle(), TTrayIcon::CallbackMessage, MAKEWPARAM(1200, 780), MAKELPARAM(Event, 0));
+        };
+        if (How == "click") {
+            TrayEvent(WM_LBUTTONDOWN);
+            TrayEvent(WM_LBUTTONUP);
+            EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+            const std::vector<HWND> Boxes = ButtonsOf(Form->Handle());
+            ASSERT_EQ(Boxes.size(), 5u) << "every switch";
+            EXPECT_EQ(Boxes[0], Form->CheckBoxSkypeCorners.Handle()) << "in the design's order";
+            EXPECT_EQ(Boxes[1], Form->CheckBoxBackground.Handle());
+            EXPECT_EQ(SendMessageW(Boxes[1], BM_GETCHECK, 0, 0) == BST_CHECKED, !TSolvane::DisableOverlappedContent());
+            EXPECT_EQ(SendMessageW(Form->CheckBoxAnimation.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED, TSolvane::ClientAreaAnimation());
+            EXPECT_EQ(WindowText(Boxes[1]), L" " + Text(3) + L" ");
+            EXPECT_EQ(WindowText(Form->Link.Handle()), Text(8));
+            Form->Hide();
+        } else if (How == "menu") {
+            // Posted before the menu opens, the message ends it from inside the menu's own loop.
+            TUtilityWindow Closer([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (Msg == WM_APP) EndMenu();
+                return DefWindowProcW(Wnd, Msg, wParam, lParam);
+            });
+            PostMessageW(Closer.Handle(), WM_APP, 0, 0);
+            TrayEvent(WM_CONTEXTMENU);
+            EXPECT_TRUE(Form->TrayMenuAutorun.Checked()) << "asked before the menu showed";
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return Form->TrayMenuAutorun.Checked() && Form->CheckBoxBackground.HandleAllocated(); }));
+            EXPECT_EQ(ButtonsOf(Form->Handle()).size(), 5u);
+        }
+        Form.reset();
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Options.Name.c_str());
+    AutorunManager->RemoveProvider(RunKey);
 }
 
 TEST_F(MainForm, ARefusedWindowEndsTheConstructionAndLeavesNoIconBehind)

@@ -274,13 +274,6 @@ TEST_F(Program, EveryWayOfChoosingTheIconOpensTheFlyoutOnceAndFromTheKeyboardIts
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
-std::wstring CaptionOf(HWND Control)
-{
-    wchar_t Text[128] = {};
-    GetWindowTextW(Control, Text, 128);
-    return Text;
-}
-
 // Started in the user's language, the program speaks it from its first tip in the notification
 // area on, and in the flyout.
 TEST_F(Program, TheFirstTipAndTheFlyoutSpeakTheUsersLanguage)
@@ -308,7 +301,7 @@ TEST_F(Program, TheFirstTipAndTheFlyoutSpeakTheUsersLanguage)
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
     const std::vector<HWND> Boxes = ButtonsOf(Form);
     ASSERT_EQ(Boxes.size(), 5u);
-    EXPECT_NE(CaptionOf(Boxes[1]).find(Words.ShowWallpaper), std::wstring::npos) << "the wallpaper's check box";
+    EXPECT_NE(WindowText(Boxes[1]).find(Words.ShowWallpaper), std::wstring::npos) << "the wallpaper's check box";
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
@@ -316,7 +309,7 @@ TEST_F(Program, TheFirstTipAndTheFlyoutSpeakTheUsersLanguage)
 // The letter after the "&" of a control's caption.
 wchar_t AccessKey(HWND Control)
 {
-    const std::wstring Text = CaptionOf(Control);
+    const std::wstring Text = WindowText(Control);
     const size_t Amp = Text.find(L'&');
     return Amp != std::wstring::npos && Amp + 1 < Text.size() ? Text[Amp + 1] : 0;
 }

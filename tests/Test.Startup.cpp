@@ -18,13 +18,6 @@ HWND WaitForMainForm(const TChildProcess& Program)
     return Window;
 }
 
-std::wstring WindowText(HWND Window)
-{
-    wchar_t Text[256] = {};
-    GetWindowTextW(Window, Text, 256);
-    return Text;
-}
-
 // Ends an instance that an earlier run left behind (a crashed test cannot end its children).
 void EndLeftoverInstances()
 {

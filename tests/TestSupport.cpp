@@ -163,6 +163,13 @@ BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
 
 } // namespace
 
+std::wstring WindowText(HWND Window)
+{
+    std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Window)) + 1, L'\0');
+    Text.resize(static_cast<size_t>(GetWindowTextW(Window, Text.data(), static_cast<int>(Text.size()))));
+    return Text;
+}
+
 std::vector<HWND> ButtonsOf(HWND Window)
 {
     std::vector<HWND> Buttons;

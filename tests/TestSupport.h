@@ -54,6 +54,9 @@ private:
     DWORD FId = 0;
 };
 
+// A window's text, whole.
+std::wstring WindowText(HWND Window);
+
 // The BUTTON controls (check boxes) among a window's descendants, in creation order.
 std::vector<HWND> ButtonsOf(HWND Window);
 

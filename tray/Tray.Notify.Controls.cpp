@@ -12,7 +12,7 @@ void TPanel::SetStyle(TFlyOutPanelStyle Value)
 {
     if (!Versions::IsWindowsVistaOrGreater()) return;
     FStyle = Value;
-    if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void TPanel::DrawDivider(HDC DC)
@@ -25,7 +25,7 @@ void TPanel::DrawDivider(HDC DC)
 void TPanel::SetLookColors(const Look::TFlyoutColors* Colors)
 {
     FLookColors = Colors;
-    if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // With the flyout theme the panel is drawn by it; its edge line shows only where it is not.
@@ -114,7 +114,7 @@ TColor TStaticText::GetLinkColor(bool Hot)
     if (FLookColors) return FPressed ? FLookColors->LinkPressed : Hot ? FLookColors->LinkHot : FLookColors->Link;
     COLORREF Color;
     if (Versions::IsWindowsVistaOrGreater() && FlyoutTheme.Enabled() &&
-        FlyoutTheme.ElementColor(Handle(), Hot ? tfFlyOutLinkHover : tfFlyOutLinkNormal, TMT_TEXTCOLOR, Color))
+        FlyoutTheme.ElementColor(HandleAllocated() ? Handle() : nullptr, Hot ? tfFlyOutLinkHover : tfFlyOutLinkNormal, TMT_TEXTCOLOR, Color))
         return Color;
     return Core::UI::Controls::TStaticText::GetLinkColor(Hot);
 }

@@ -309,8 +309,10 @@ void TLookFollower::ApplyTo(TControl& Control, const TFlyoutColors* Colors)
         Panel->SetLookColors(Colors);
     }
     // Check boxes painted by the flyout take the system's dark glyphs where it has them.
-    if (dynamic_cast<Core::UI::Controls::TCheckBox*>(&Control))
-        SetControlTheme(Control.Handle(), Colors && Colors->OwnCheckBoxes ? L"DarkMode_Explorer" : nullptr);
+    if (dynamic_cast<Core::UI::Controls::TCheckBox*>(&Control)) {
+        const wchar_t* Theme = Colors && Colors->OwnCheckBoxes ? L"DarkMode_Explorer" : nullptr;
+        Control.WithWindow([Theme](HWND Window) { SetControlTheme(Window, Theme); });
+    }
     for (TControl* Child : Control.Controls()) ApplyTo(*Child, Colors);
 }
 
