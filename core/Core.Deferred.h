@@ -1,7 +1,8 @@
 #pragma once
 // Start-up work that the tray icon's first frame does not need. It waits until the message queue
-// has been idle (the program counts as started then) and a moment has passed, and is then done
-// once, on this thread; or on the spot, when the user needs it sooner.
+// has been emptied and then a moment more, in which the thread waits for input (a program counts
+// as started then), and is then done once, on this thread; or on the spot, when the user needs
+// it sooner.
 #include <windows.h>
 
 #include <functional>
@@ -9,8 +10,7 @@
 
 class TDeferredWork {
 public:
-    // The moment after the start: long enough for the first wait for input to come first, even in
-    // an emulated 32-bit process.
+    // The moment after the queue was first emptied.
     static constexpr UINT DelayMs = 100;
 
     TDeferredWork() = default;
@@ -22,11 +22,14 @@ public:
     void Add(std::function<void()> Work);
     // Does the work still waiting, in the order it was added.
     void RunNow();
-    bool Waiting() const noexcept { return !FWork.empty(); }
 
 private:
+    bool StartTimer(UINT Elapse);
+    void StopTimer() noexcept;
+    void TimerFired();
     static void CALLBACK Fire(HWND, UINT, UINT_PTR Timer, DWORD) noexcept;
 
     std::vector<std::function<void()>> FWork;
     UINT_PTR FTimer = 0;
+    bool FIdleSeen = false;
 };

@@ -16,6 +16,7 @@
 
 #include "Autorun.Manager.h"
 #include "Autorun.Providers.Registry.h"
+#include "Core.Deferred.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
 #include "Desktop.Skype.h"
@@ -572,6 +573,59 @@ TEST_F(MainForm, ABurstOfUnchangedBroadcastsRenewsNothingAndARealChangeGivesOneR
     EXPECT_NE(Form->TrayIcon().Icon(), Icon);
     EXPECT_EQ(std::wstring(Form->TrayIcon().NotifyIconData().szTip), Text(1) + L"\r\n" + Text(Hidden ? 4 : 5)) << "the tip in the same record";
     ShellNotifyIconCall = &IgnoreShell;
+}
+
+// Runs the posted and timer messages of this thread for a while.
+void PumpFor(DWORD Ms)
+{
+    const ULONGLONG End = GetTickCount64() + Ms;
+    WaitUntil([&] { return GetTickCount64() >= End; });
+}
+
+// The start-up's later work waits behind whatever the queue holds, and then a moment more; it
+// runs once, in the order given. Needed sooner, it runs at once and not again; dropped with its
+// owner, it never runs, and its timer's message does no harm.
+TEST(DeferredWork, WaitsForTheEmptiedQueueAndAMomentThenRunsOnceInOrder)
+{
+    std::vector<int> Done;
+    {
+        bool RanBeforeTheQueue = false;
+        TUtilityWindow Queue([&](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (Msg == WM_APP && !Done.empty()) RanBeforeTheQueue = true;
+            return DefWindowProcW(Wnd, Msg, wParam, lParam);
+        });
+        TDeferredWork Work;
+        const ULONGLONG Added = GetTickCount64();
+        Work.Add([&] { Done.push_back(1); });
+        Work.Add([&] { Done.push_back(2); });
+        for (int N = 0; N < 200; ++N) PostMessageW(Queue.Handle(), WM_APP, 0, 0);
+        EXPECT_TRUE(Done.empty());
+        ASSERT_TRUE(WaitUntil([&] { return !Done.empty(); }));
+        // The timer's own granularity (one tick of the system clock) is allowed for.
+        EXPECT_GE(GetTickCount64() - Added + 16, ULONGLONG{TDeferredWork::DelayMs});
+        EXPECT_FALSE(RanBeforeTheQueue);
+        EXPECT_EQ(Done, (std::vector<int>{1, 2}));
+        Work.RunNow();
+        PumpFor(3 * TDeferredWork::DelayMs);
+        EXPECT_EQ(Done, (std::vector<int>{1, 2})) << "once";
+    }
+    Done.clear();
+    {
+        TDeferredWork Work;
+        Work.Add([&] { Done.push_back(3); });
+        Work.RunNow();
+        EXPECT_EQ(Done, std::vector<int>{3}) << "at once when needed";
+        PumpFor(3 * TDeferredWork::DelayMs);
+        EXPECT_EQ(Done, std::vector<int>{3}) << "and not again";
+    }
+    Done.clear();
+    {
+        auto Work = std::make_unique<TDeferredWork>();
+        Work->Add([&] { Done.push_back(4); });
+        Work.reset();
+        PumpFor(3 * TDeferredWork::DelayMs);
+        EXPECT_TRUE(Done.empty());
+    }
 }
 
 // Made as the program makes it, the form shows its tray icon before its flyout's windows and
