@@ -92,6 +92,8 @@ protected:
     // Takes the link colour and underline anew, for a colour that changed.
     void RefreshLinkFont();
     void FontChanged() override;
+    // A window made greyed is told so by no WM_ENABLE.
+    void WindowMade() override { RefreshLinkFont(); }
     void MouseEnter() override;
     void MouseLeave() override;
     LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;

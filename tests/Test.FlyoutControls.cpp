@@ -361,8 +361,8 @@ std::vector<HWND> ChildWindows(HWND Parent)
 
 // Children made while their windows wait keep what they are given meanwhile. The first need of
 // any window (the form showing, or a call on one child) makes them all, in the order they were
-// made, each with its text, check, place, font, state and keyboard cues, and runs what waited
-// for its window.
+// made, each with its text, check, place, font, state (a greyed link in its greyed colour) and
+// keyboard cues, and runs what waited for its window.
 TEST_F(FlyoutControls, ChildWindowsThatWaitAreMadeAtTheFirstNeedInOrderWithWhatTheyWereGiven)
 {
     for (const bool ByShowing : {true, false}) {
@@ -381,10 +381,13 @@ TEST_F(FlyoutControls, ChildWindowsThatWaitAreMadeAtTheFirstNeedInOrderWithWhatT
         Label.SetEnabled(false);
         Label.SetVisible(false);
         Link.SetText(L"Link");
+        Link.SetLinkMode(true);
+        Link.SetEnabled(false);
         Box.Font().SetHeight(-20);
         HWND ActedOn = nullptr;
         Box.WithWindow([&](HWND Window) { ActedOn = Window; });
-        SendMessageW(Host->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+        // Told to the form alone, before its children have windows (the flyout's start).
+        SendMessageW(Host->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(ByShowing ? UIS_SET : UIS_CLEAR, UISF_HIDEFOCUS), 0);
 
         EXPECT_TRUE(ChildWindows(Host->Handle()).empty());
         for (const TControl* Control : {static_cast<TControl*>(&Panel), static_cast<TControl*>(&Box), static_cast<TControl*>(&Label), static_cast<TControl*>(&Link)})
@@ -416,7 +419,8 @@ TEST_F(FlyoutControls, ChildWindowsThatWaitAreMadeAtTheFirstNeedInOrderWithWhatT
         EXPECT_EQ(Placed.right - Placed.left, 120);
         EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Box.Handle(), WM_GETFONT, 0, 0)), Box.Font().Handle());
         EXPECT_EQ(ActedOn, Box.Handle());
-        EXPECT_TRUE(Link.HideFocus()) << "the form's hidden focus rectangles";
+        EXPECT_EQ(Link.HideFocus(), ByShowing) << "the form's hidden focus rectangles";
+        EXPECT_EQ(Link.LinkFont().Color(), Link.Font().Color()) << "a greyed link is drawn in its font's colour";
         Host->Hide();
     }
 }
