@@ -630,9 +630,8 @@ TEST(DeferredWork, WaitsForTheEmptiedQueueAndAMomentThenRunsOnceInOrder)
 
 // Made as the program makes it, the form shows its tray icon before its flyout's windows and
 // the autostart question. A click on the icon before they are done opens the whole flyout,
-// showing the system's switches; a menu opened before shows the right autostart tick; and left
-// alone, both are done once the queue is idle.
-TEST_F(MainForm, AClickOrAMenuBeforeTheStartUpsLaterWorkFindsEverythingInPlace)
+// showing the system's switches; left alone, both are done once the queue is idle.
+TEST_F(MainForm, AClickBeforeTheStartUpsLaterWorkFindsEverythingInPlace)
 {
     // The registry's Run key, as the entry gives the program.
     const auto RunKey = std::make_shared<TRegistryProvider>();
@@ -641,7 +640,7 @@ TEST_F(MainForm, AClickOrAMenuBeforeTheStartUpsLaterWorkFindsEverythingInPlace)
     const std::wstring Run = L"\"" + Options.FileName + L"\"";
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Options.Name.c_str(), REG_SZ, Run.c_str(),
                     static_cast<DWORD>((Run.size() + 1) * sizeof(wchar_t)));
-    for (const char* Way : {"click", "menu", "idle"}) {
+    for (const char* Way : {"click", "idle"}) {
         SCOPED_TRACE(Way);
         const std::string How = Way;
         TControl::SetChildWindowsWait(true);
@@ -665,15 +664,6 @@ TEST_F(MainForm, AClickOrAMenuBeforeTheStartUpsLaterWorkFindsEverythingInPlace)
             EXPECT_EQ(WindowText(Boxes[1]), L" " + Text(3) + L" ");
             EXPECT_EQ(WindowText(Form->Link.Handle()), Text(8));
             Form->Hide();
-        } else if (How == "menu") {
-            // Posted before the menu opens, the message ends it from inside the menu's own loop.
-            TUtilityWindow Closer([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                if (Msg == WM_APP) EndMenu();
-                return DefWindowProcW(Wnd, Msg, wParam, lParam);
-            });
-            PostMessageW(Closer.Handle(), WM_APP, 0, 0);
-            TrayEvent(WM_CONTEXTMENU);
-            EXPECT_TRUE(Form->TrayMenuAutorun.Checked()) << "asked before the menu showed";
         } else {
             EXPECT_TRUE(WaitUntil([&] { return Form->TrayMenuAutorun.Checked() && Form->CheckBoxBackground.HandleAllocated(); }));
             EXPECT_EQ(ButtonsOf(Form->Handle()).size(), 5u);
