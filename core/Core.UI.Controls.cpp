@@ -101,7 +101,7 @@ std::optional<SIZE> TCheckBox::PreferredSize()
     SIZE Size{Width(), Height()};
     const UINT Format = DT_CENTER | DT_VCENTER | DT_HIDEPREFIX | (WordWrap() ? DT_WORDBREAK : 0);
     if (!MeasureText(*this, Text(), Format, Size)) return std::nullopt;
-    HWND Window = HandleAllocated() ? Handle() : nullptr;
+    HWND Window = HandleIfMade();
     HDC DC = GetDC(Window);
     HGDIOBJ Old = SelectObject(DC, Font().Handle());
     const int Gap = CheckBoxCaptionGap(DC);

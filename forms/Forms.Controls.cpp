@@ -50,11 +50,9 @@ void TControl::MakeWindow(bool Late)
     // One made with its parent had been told of the parent's keyboard cues since (hidden focus
     // rectangles, say).
     if (Late) {
-        const TControl* Root = this;
-        while (Root->FParent) Root = Root->FParent;
         // One flag at a time, as the form tells its own.
         for (const WORD Flag : {WORD{UISF_HIDEFOCUS}, WORD{UISF_HIDEACCEL}})
-            if (Root->FHiddenCues & Flag) SendMessageW(Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, Flag), 0);
+            if (Root().FHiddenCues & Flag) SendMessageW(Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, Flag), 0);
     }
     WindowMade();
     for (const auto& Action : std::exchange(FWindowActions, {})) Action(Handle());
@@ -70,11 +68,16 @@ bool MakingWindows = false;
 
 void TControl::MakeWaitingWindows()
 {
-    TControl* Root = this;
-    while (Root->FParent) Root = Root->FParent;
     if (MakingWindows) return;
     const TFlagScope Making(MakingWindows);
-    Root->MakeTreeWindows();
+    Root().MakeTreeWindows();
+}
+
+TControl& TControl::Root() noexcept
+{
+    TControl* Control = this;
+    while (Control->FParent) Control = Control->FParent;
+    return *Control;
 }
 
 void TControl::MakeTreeWindows()

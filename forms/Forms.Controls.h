@@ -134,6 +134,8 @@ private:
     // Late: made after the form, when it had waited.
     void MakeWindow(bool Late);
     void MakeTreeWindows();
+    // The form this control is in (itself for a form).
+    TControl& Root() noexcept;
     void ParentChanged();
     void ShowColor(TColor Value);
     bool AlignHeld() const noexcept;

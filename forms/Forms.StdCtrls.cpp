@@ -124,7 +124,7 @@ bool MeasureText(HWND Window, HFONT Font, const std::wstring& Text, UINT Format,
 
 bool MeasureText(TControl& Control, const std::wstring& Text, UINT Format, SIZE& Size)
 {
-    return MeasureText(Control.HandleAllocated() ? Control.Handle() : nullptr, Control.Font().Handle(), Text, Format, Size);
+    return MeasureText(Control.HandleIfMade(), Control.Font().Handle(), Text, Format, Size);
 }
 
 bool TCustomStaticText::CanAutoSize(int& NewWidth, int& NewHeight)

@@ -39,8 +39,9 @@ public:
         if (!FHandle && FHandleWaits) const_cast<TWindow*>(this)->HandleNeeded();
         return FHandle;
     }
-    // Whether the window exists, without making one that waits.
+    // Whether the window exists, and the window or null, without making one that waits.
     bool HandleAllocated() const noexcept { return FHandle != nullptr; }
+    HWND HandleIfMade() const noexcept { return FHandle; }
     // The object of a window this program made, or null for any other window: other windows
     // may keep anything in GWLP_USERDATA.
     static TWindow* FromHandle(HWND Wnd) noexcept;

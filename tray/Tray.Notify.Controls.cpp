@@ -114,7 +114,7 @@ TColor TStaticText::GetLinkColor(bool Hot)
     if (FLookColors) return FPressed ? FLookColors->LinkPressed : Hot ? FLookColors->LinkHot : FLookColors->Link;
     COLORREF Color;
     if (Versions::IsWindowsVistaOrGreater() && FlyoutTheme.Enabled() &&
-        FlyoutTheme.ElementColor(HandleAllocated() ? Handle() : nullptr, Hot ? tfFlyOutLinkHover : tfFlyOutLinkNormal, TMT_TEXTCOLOR, Color))
+        FlyoutTheme.ElementColor(HandleIfMade(), Hot ? tfFlyOutLinkHover : tfFlyOutLinkNormal, TMT_TEXTCOLOR, Color))
         return Color;
     return Core::UI::Controls::TStaticText::GetLinkColor(Hot);
 }
