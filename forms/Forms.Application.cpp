@@ -131,6 +131,21 @@ void TApplication::Terminate() noexcept
 
 bool TApplication::Terminated() noexcept { return State().Terminated; }
 
+void TApplication::DiscardPosted(HWND Wnd, UINT Msg) noexcept
+{
+    MSG Waiting;
+    while (PeekMessageW(&Waiting, Wnd, Msg, Msg, PM_REMOVE)) {
+        if (Waiting.message == Msg) continue;
+        // PeekMessage returns a pending quit whatever the filter, and only once nothing that the
+        // filter asks for is left: it goes back for the loop, and the queue holds no more Msg.
+        if (Waiting.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(Waiting.wParam));
+            return;
+        }
+        DispatchOne(Waiting);
+    }
+}
+
 void TApplication::ShowError(const std::wstring& Text) noexcept
 {
     ApplicationMessageBoxCall(nullptr, Text.c_str(), State().Title.c_str(), MB_OK | MB_ICONSTOP);

@@ -47,6 +47,10 @@ public:
     // Ends the message loop, also from inside an open menu, which it closes.
     static void Terminate() noexcept;
     static bool Terminated() noexcept;
+    // Takes every Msg posted to Wnd out of this thread's queue, and nothing else: whatever else
+    // Windows hands out on the way (a quit request, whatever the filter says) goes where the loop
+    // would have sent it.
+    static void DiscardPosted(HWND Wnd, UINT Msg) noexcept;
 
     // The report of an error that nothing else caught: a message box titled with the application title.
     static void ShowException(const std::exception& Error) noexcept;

@@ -612,12 +612,9 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
             SaveSettings();
             FSessionEnded = true;
         }
-        // An installer closing the program: its icon goes and it ends by itself, so that its
-        // files can be replaced without a restart of Windows.
-        if (Session::ClosesApplicationOnly(wParam, lParam)) {
-            TrayIcon().SetVisible(false);
-            TApplication::Terminate();
-        }
+        // An installer closing the program: it ends by itself, so that its files can be replaced
+        // without a restart of Windows. The icon goes once, with the form, as at an Exit.
+        if (Session::ClosesApplicationOnly(wParam, lParam)) TApplication::Terminate();
         return 0;
     default: return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     }

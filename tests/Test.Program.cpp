@@ -611,6 +611,94 @@ TEST_F(Program, AnInstallerClosingTheProgramEndsItWithTheIconGoneAndTheSettingsS
     EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
+// The notices Explorer posts to every top-level window when it starts again; the icon's window
+// is one of the program's utility windows, the others ignore them.
+void PostTaskbarCreated(DWORD ProcessId, int Count)
+{
+    const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    const std::vector<HWND> Targets = ProcessWindows(L"TSolvaneUtilWindow", ProcessId);
+    for (int I = 0; I < Count; ++I)
+        for (HWND Window : Targets) PostMessageW(Window, TaskbarCreated, 0, 0);
+}
+
+// The program sits in its answer to a restarted taskbar, inside the shell's call, until the
+// taskbar lets go: what is posted meanwhile waits in its queue in the order it was posted.
+void HoldInAReAdd(TThreadTaskbar& Taskbar, DWORD ProcessId)
+{
+    ASSERT_TRUE(WaitUntil([&] { return !Taskbar.Messages(ProcessId).empty(); })) << "the icon was never added";
+    Taskbar.HoldNext(NIM_ADD);
+    PostTaskbarCreated(ProcessId, 1);
+    ASSERT_TRUE(Taskbar.WaitUntilHolding()) << "no re-add";
+}
+
+// What went to the notification area from the given record on.
+std::vector<DWORD> RecordsFrom(const std::vector<DWORD>& Sent, size_t First)
+{
+    return {Sent.begin() + static_cast<std::ptrdiff_t>(std::min(First, Sent.size())), Sent.end()};
+}
+
+// The user's Exit with Explorer restarting right behind it: the notices after the close change
+// nothing, and the program ends with its icon gone once.
+TEST_F(Program, AnExitWithTaskbarRestartsQueuedBehindItEndsTheProgram)
+{
+    TThreadTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    HoldInAReAdd(Taskbar, Resident.Id());
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    PostTaskbarCreated(Resident.Id(), 2);
+    const size_t Before = Taskbar.Messages(Resident.Id()).size();
+    Taskbar.Release();
+    EXPECT_EQ(Resident.WaitForExit(), 0u) << "the close was lost";
+    EXPECT_EQ(RecordsFrom(Taskbar.Messages(Resident.Id()), Before), (std::vector<DWORD>{NIM_SETVERSION, NIM_DELETE}))
+        << "the re-add under way ends; no other follows the close";
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+}
+
+// An installer's close arriving while Explorer restarts, with few or many notices waiting: the
+// program saves, ends by itself and says goodbye to the notification area once.
+TEST_F(Program, AnInstallersCloseWithTaskbarRestartsQueuedEndsTheProgram)
+{
+    for (const int Waiting : {10, 2000}) {
+        SCOPED_TRACE(Waiting);
+        RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        TThreadTaskbar Taskbar;
+        HWND Form = Start();
+        ASSERT_NE(Form, nullptr);
+        HoldInAReAdd(Taskbar, Resident.Id());
+        PostTaskbarCreated(Resident.Id(), Waiting);
+        // The program answers the installer from inside its wait on the shell, as Windows has a
+        // thread that waits on another answer what is sent to it.
+        DWORD_PTR Answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
+        EXPECT_TRUE(Answer);
+        ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+        const size_t Before = Taskbar.Messages(Resident.Id()).size();
+        Taskbar.Release();
+        EXPECT_EQ(Resident.WaitForExit(), 0u) << "the close was lost";
+        EXPECT_EQ(RecordsFrom(Taskbar.Messages(Resident.Id()), Before), (std::vector<DWORD>{NIM_SETVERSION, NIM_DELETE}));
+        EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+        Resident.Terminate();
+    }
+}
+
+// Closed by an installer while the Hotkeys dialog is open: the dialog goes with the program, and
+// after the end began the notification area hears only the icon's removal, once.
+TEST_F(Program, AnInstallersCloseWithTheHotKeysDialogOpenSaysGoodbyeOnce)
+{
+    TThreadTaskbar Taskbar;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    const size_t Before = Taskbar.Messages(Resident.Id()).size();
+    DWORD_PTR Answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
+    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(RecordsFrom(Taskbar.Messages(Resident.Id()), Before), (std::vector<DWORD>{NIM_DELETE}));
+}
+
 BOOL CALLBACK FindMessageBox(HWND Window, LPARAM Found)
 {
     wchar_t Class[16] = {};

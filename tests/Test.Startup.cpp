@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <thread>
-
 #include "TestSupport.h"
 
 namespace {
@@ -109,66 +107,19 @@ TEST_F(Startup, ANameTakenByAnotherKindOfObjectStillLetsOnlyOneInstanceRun)
     EXPECT_EQ(First.WaitForExit(), 0u);
 }
 
-// A stand-in taskbar on a thread of its own that holds the first removal of an icon until it is
-// told to let go, as a busy Explorer does. Wine hands the records to the top-most "Shell_TrayWnd".
-class TStallingTaskbar {
-public:
-    TStallingTaskbar()
-    {
-        FThread = std::thread([] {
-            WNDCLASSW Class{};
-            Class.lpfnWndProc = &Proc;
-            Class.hInstance = GetModuleHandleW(nullptr);
-            Class.lpszClassName = L"Shell_TrayWnd";
-            RegisterClassW(&Class);
-            HWND Window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr);
-            ThreadId = GetCurrentThreadId();
-            SetEvent(Ready.Get());
-            MSG Msg;
-            while (GetMessageW(&Msg, nullptr, 0, 0) > 0) DispatchMessageW(&Msg);
-            DestroyWindow(Window);
-            UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
-        });
-        WaitForSingleObject(Ready.Get(), 10000);
-    }
-    ~TStallingTaskbar()
-    {
-        Release();
-        PostThreadMessageW(ThreadId, WM_QUIT, 0, 0);
-        FThread.join();
-    }
-    bool WaitForRemoval(DWORD TimeoutMs) { return WaitForSingleObject(Removing.Get(), TimeoutMs) == WAIT_OBJECT_0; }
-    void Release() { SetEvent(Released.Get()); }
-
-private:
-    static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
-    {
-        if (Msg != WM_COPYDATA) return DefWindowProcW(Window, Msg, wParam, lParam);
-        if (reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData == NIM_DELETE && WaitForSingleObject(Released.Get(), 0) != WAIT_OBJECT_0) {
-            SetEvent(Removing.Get());
-            WaitForSingleObject(Released.Get(), 60000);
-        }
-        return TRUE;
-    }
-    static inline TKernelHandle Ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    static inline TKernelHandle Removing{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    static inline TKernelHandle Released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    static inline DWORD ThreadId = 0;
-    std::thread FThread;
-};
-
 // Started again from the menu's Exit while the first copy still removes its icon: the new copy
 // waits for the first to end and runs, instead of ending with three and leaving nothing running.
 TEST_F(Startup, AStartWhileTheFirstIsClosingWaitsForItAndRunsAsTheOnlyCopy)
 {
-    TStallingTaskbar Taskbar;
+    // The first removal of an icon waits, as with a busy Explorer.
+    TThreadTaskbar Taskbar;
+    Taskbar.HoldNext(NIM_DELETE);
     auto First = TChildProcess::Start(ProgramPath());
     HWND Form = WaitForMainForm(First);
     ASSERT_NE(Form, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(Form) == L"SolvaneForm"; }));
     PostMessageW(Form, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(Taskbar.WaitForRemoval(60000)) << "the first copy never removed its icon";
+    ASSERT_TRUE(Taskbar.WaitUntilHolding()) << "the first copy never removed its icon";
 
     auto Second = TChildProcess::Start(ProgramPath());
     EXPECT_EQ(Second.WaitForExit(2000), std::nullopt) << "ended while the first was closing";

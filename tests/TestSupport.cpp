@@ -715,3 +715,85 @@ TTextSize::TTextSize(DWORD Percent)
 }
 
 TTextSize::~TTextSize() { RegDeleteKeyValueW(HKEY_CURRENT_USER, TSystemTheme::AccessibilityKey, L"TextScaleFactor"); }
+
+TThreadTaskbar::TThreadTaskbar()
+    : FReady(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FHolding(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FReleased(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    FThread = std::thread([this] {
+        WNDCLASSW Class{};
+        Class.lpfnWndProc = &Proc;
+        Class.hInstance = GetModuleHandleW(nullptr);
+        Class.lpszClassName = L"Shell_TrayWnd";
+        RegisterClassW(&Class);
+        HWND Window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        FThreadId = GetCurrentThreadId();
+        SetEvent(FReady.Get());
+        MSG Msg;
+        while (GetMessageW(&Msg, nullptr, 0, 0) > 0) DispatchMessageW(&Msg);
+        DestroyWindow(Window);
+        UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+    });
+    WaitForSingleObject(FReady.Get(), DefaultWaitMs);
+}
+
+TThreadTaskbar::~TThreadTaskbar()
+{
+    Release();
+    PostThreadMessageW(FThreadId, WM_QUIT, 0, 0);
+    FThread.join();
+}
+
+void TThreadTaskbar::HoldNext(DWORD Message)
+{
+    const std::lock_guard<std::mutex> Guard(FLock);
+    ResetEvent(FHolding.Get());
+    ResetEvent(FReleased.Get());
+    FHoldNext = Message;
+}
+
+bool TThreadTaskbar::WaitUntilHolding(DWORD TimeoutMs) const { return WaitForSingleObject(FHolding.Get(), TimeoutMs) == WAIT_OBJECT_0; }
+
+void TThreadTaskbar::Release() { SetEvent(FReleased.Get()); }
+
+std::vector<DWORD> TThreadTaskbar::Messages(DWORD ProcessId) const
+{
+    const std::lock_guard<std::mutex> Guard(FLock);
+    std::vector<DWORD> Result;
+    for (const auto& [Message, Owner] : FRecords)
+        if (Owner == ProcessId) Result.push_back(Message);
+    return Result;
+}
+
+LRESULT CALLBACK TThreadTaskbar::Proc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* Self = reinterpret_cast<TThreadTaskbar*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+    if (Msg != WM_COPYDATA || !Self) return DefWindowProcW(Window, Msg, wParam, lParam);
+    const auto* Copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* Bytes = static_cast<const BYTE*>(Copy->lpData);
+    Self->Take(static_cast<DWORD>(Copy->dwData), RecordOwner(std::vector<BYTE>(Bytes, Bytes + Copy->cbData)));
+    return TRUE;
+}
+
+// A held record keeps its sender waiting; records sent meanwhile, from any thread, are taken in
+// the wait, as a shell busy with one call still answers the others.
+void TThreadTaskbar::Take(DWORD Message, DWORD Owner)
+{
+    {
+        const std::lock_guard<std::mutex> Guard(FLock);
+        FRecords.emplace_back(Message, Owner);
+        if (FHoldNext != Message) return;
+        FHoldNext.reset();
+    }
+    SetEvent(FHolding.Get());
+    HANDLE Released = FReleased.Get();
+    const DWORD Start = GetTickCount();
+    while (GetTickCount() - Start < DefaultWaitMs &&
+           MsgWaitForMultipleObjects(1, &Released, FALSE, DefaultWaitMs - (GetTickCount() - Start), QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG Msg;
+        PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}

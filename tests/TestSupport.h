@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core.Handles.h"
@@ -270,4 +272,35 @@ public:
 
 private:
     HWND FWindow = nullptr;
+};
+
+// A stand-in taskbar like the one above, on a thread of its own, so that it answers while this
+// thread is busy or waits. It can hold the next record of one kind until it is told to let go, as
+// a busy Explorer does; while it holds, the records sent meanwhile are still taken. A record's
+// sender waits for it all that time, as for the real shell.
+class TThreadTaskbar {
+public:
+    TThreadTaskbar();
+    ~TThreadTaskbar();
+    TThreadTaskbar(const TThreadTaskbar&) = delete;
+    TThreadTaskbar& operator=(const TThreadTaskbar&) = delete;
+
+    // The next record with this NIM_ message is held until Release.
+    void HoldNext(DWORD Message);
+    // True once a record is held, within the time.
+    bool WaitUntilHolding(DWORD TimeoutMs = DefaultWaitMs) const;
+    void Release();
+    // The NIM_ messages of the process's records so far, in order.
+    std::vector<DWORD> Messages(DWORD ProcessId) const;
+
+private:
+    static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM wParam, LPARAM lParam);
+    void Take(DWORD Message, DWORD Owner);
+
+    TKernelHandle FReady, FHolding, FReleased;
+    mutable std::mutex FLock;
+    std::vector<std::pair<DWORD, DWORD>> FRecords; // message, owner process
+    std::optional<DWORD> FHoldNext;
+    DWORD FThreadId = 0;
+    std::thread FThread;
 };

@@ -149,7 +149,12 @@ void TTrayIcon::SetVisible(bool Value)
         Send(NIM_DELETE);
 }
 
-void TTrayIcon::SetFucus() { Send(NIM_SETFOCUS); }
+void TTrayIcon::SetFucus()
+{
+    // Once the program is ending, its icon is gone or about to go: the shell is told nothing more
+    // of it than the removal.
+    if (!TApplication::Terminated()) Send(NIM_SETFOCUS);
+}
 
 void TTrayIcon::ShowBalloonHint(DWORD InfoFlags)
 {
@@ -168,10 +173,10 @@ LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (Msg == WM_TASKBARCREATED) {
         // Every notice already waiting is answered by this one re-add: each add is a synchronous
         // call into the shell, and a shell that restarts over and over would otherwise be
-        // answered once per restart, long after the last one.
-        MSG Waiting;
-        while (PeekMessageW(&Waiting, Wnd, WM_TASKBARCREATED, WM_TASKBARCREATED, PM_REMOVE)) {}
-        if (FVisible) Add();
+        // answered once per restart, long after the last one. A program that is ending does not
+        // come back to the new taskbar.
+        TApplication::DiscardPosted(Wnd, WM_TASKBARCREATED);
+        if (FVisible && !TApplication::Terminated()) Add();
         return 0;
     }
     return DefWindowProcW(Wnd, Msg, wParam, lParam);
@@ -246,7 +251,7 @@ void TTrayIcon::PopupAt(int X, int Y, bool FromKeyboard)
     SetForegroundWindow(Handle());
     // Closed without a choice (Escape), the focus goes back to the notification area, as from
     // Windows' own menus there, unless the user clicked somewhere else.
-    if (!FPopupMenu->Popup(X, Y, FromKeyboard) && !TApplication::Terminated() && TrayKeyboard::MayReturnFocus(Handle())) SetFucus();
+    if (!FPopupMenu->Popup(X, Y, FromKeyboard) && TrayKeyboard::MayReturnFocus(Handle())) SetFucus();
 }
 
 void TTrayIcon::PopupAtCursor()
