@@ -43,8 +43,16 @@ while IFS=$'\t' read -r action type source _; do
   fi
 done < <(msiinfo export "$out" CustomAction | tr -d '\r' | tail -n +4)
 # What wixl leaves out: the upgrade's inclusive maximum (0x200: the same version of the other
-# platform) and feature migration (1), both in the row's key, and RemoveFolder's own folder.
-msibuild "$out" "${helper_actions[@]}" -q "DELETE FROM Upgrade WHERE ActionProperty='WIX_UPGRADE_DETECTED'" \
+# platform) and feature migration (1), both in the row's key, RemoveFolder's own folder, and the
+# exit actions after a fatal error (-3) and the user's cancel (-2), in both sequences: a full
+# interface ends with its own, a silent install with the execution's (one that runs twice finds
+# its note gone the second time).
+exit_actions=()
+for table in InstallExecuteSequence InstallUISequence; do
+  exit_actions+=(-q "INSERT INTO $table (\`Action\`, \`Sequence\`) VALUES ('RestartAfterFailure', -3)"
+                 -q "INSERT INTO $table (\`Action\`, \`Sequence\`) VALUES ('RestartAfterCancel', -2)")
+done
+msibuild "$out" "${helper_actions[@]}" "${exit_actions[@]}" -q "DELETE FROM Upgrade WHERE ActionProperty='WIX_UPGRADE_DETECTED'" \
   -q "INSERT INTO Upgrade (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('{$upgrade}', '0.0.0', '$version', 769, 'WIX_UPGRADE_DETECTED')" \
   -q "UPDATE RemoveFile SET DirProperty='UserPrograms' WHERE FileKey='RemoveUserPrograms'"
 python3 "$HERE/Release.py" stamp "$out" "$package" "$epoch"

@@ -17,8 +17,14 @@ constexpr const wchar_t* EntryName = L"Solvane";
 constexpr const wchar_t* SetupKey = L"Software\\Solvane Setup";
 constexpr const wchar_t* StartAgainValue = L"StartAgain";
 
-// Restart Manager gives an application this long to answer, and then to end.
+// The executables the package installs, one per platform; an upgrade to the other platform finds
+// the other name running.
+constexpr const wchar_t* PackageExecutables[] = {L"Solvane64.exe", L"Solvane32.exe"};
+
+// Restart Manager gives an application this long to answer, and then to end. A copy that answered
+// the close but still runs after EndAfterAnswer never will by itself.
 constexpr UINT AnswerTimeout = 5000;
+constexpr DWORD EndAfterAnswer = 5000;
 constexpr DWORD EndTimeout = 20000;
 
 // The folder in full, ending with one backslash; the package passes "FOLDER\." so that the
@@ -33,10 +39,9 @@ std::wstring FullFolder(const std::wstring& Folder)
     return Result;
 }
 
-bool StartsWithIgnoringCase(const std::wstring& Text, const std::wstring& Start)
+bool SameIgnoringCase(const std::wstring& A, const std::wstring& B)
 {
-    const int Length = static_cast<int>(Start.size());
-    return Text.size() >= Start.size() && CompareStringOrdinal(Text.c_str(), Length, Start.c_str(), Length, TRUE) == CSTR_EQUAL;
+    return A.size() == B.size() && CompareStringOrdinal(A.c_str(), static_cast<int>(A.size()), B.c_str(), static_cast<int>(B.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::wstring ImagePath(HANDLE Process)
@@ -49,10 +54,18 @@ std::wstring ImagePath(HANDLE Process)
 struct TRunningCopy {
     HWND Form;
     TKernelHandle Process;
+    std::wstring Exe;
 };
 
-// A copy started from anywhere else holds none of the package's files and stays.
-std::vector<TRunningCopy> RunningCopiesIn(const std::wstring& Folder)
+bool IsPackageExecutable(const std::wstring& Path, const std::wstring& Folder)
+{
+    for (const wchar_t* Name : PackageExecutables)
+        if (SameIgnoringCase(Path, Folder + Name)) return true;
+    return false;
+}
+
+// Only the package's own files: a portable copy unpacked in a folder below holds none of them.
+std::vector<TRunningCopy> RunningCopiesOf(const std::wstring& Folder)
 {
     std::vector<TRunningCopy> Copies;
     HWND Form = nullptr;
@@ -60,10 +73,14 @@ std::vector<TRunningCopy> RunningCopiesIn(const std::wstring& Folder)
         DWORD Id = 0;
         GetWindowThreadProcessId(Form, &Id);
         TKernelHandle Process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, Id));
-        if (Process && StartsWithIgnoringCase(ImagePath(Process.Get()), Folder)) Copies.push_back({Form, std::move(Process)});
+        if (!Process) continue;
+        std::wstring Exe = ImagePath(Process.Get());
+        if (IsPackageExecutable(Exe, Folder)) Copies.push_back({Form, std::move(Process), std::move(Exe)});
     }
     return Copies;
 }
+
+bool Ended(const TRunningCopy& Copy, DWORD TimeoutMs) { return WaitForSingleObject(Copy.Process.Get(), TimeoutMs) == WAIT_OBJECT_0; }
 
 bool AskToEnd(const TRunningCopy& Copy)
 {
@@ -71,8 +88,11 @@ bool AskToEnd(const TRunningCopy& Copy)
     if (!SendMessageTimeoutW(Copy.Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, AnswerTimeout, &Agreed) || !Agreed)
         return false;
     DWORD_PTR Ignored = 0;
-    SendMessageTimeoutW(Copy.Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, AnswerTimeout, &Ignored);
-    return WaitForSingleObject(Copy.Process.Get(), EndTimeout) == WAIT_OBJECT_0;
+    const bool Answered = SendMessageTimeoutW(Copy.Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, AnswerTimeout, &Ignored);
+    if (Ended(Copy, Answered ? EndAfterAnswer : 0)) return true;
+    // An earlier build saved its settings at that message and runs on: the menu's Exit sends this.
+    if (!PostMessageW(Copy.Form, WM_CLOSE, 0, 0)) return false;
+    return Ended(Copy, EndTimeout);
 }
 
 // "#x0200..." as Windows Installer's AppSearch gives a binary value; nothing for anything else.
@@ -97,27 +117,20 @@ bool WriteValue(const wchar_t* SubKey, const wchar_t* Name, DWORD Type, const vo
            RegSetValueExW(Key.Get(), Name, 0, Type, static_cast<const BYTE*>(Data), Size) == ERROR_SUCCESS;
 }
 
-} // namespace
-
-bool CloseRunningCopies(const std::wstring& Folder)
+// The note's path, and the note gone: it is acted on once, whatever comes of it.
+std::optional<std::wstring> TakeNote()
 {
-    const std::wstring Full = FullFolder(Folder);
-    if (Full.empty()) return false;
-    bool Ended = false;
-    for (const TRunningCopy& Copy : RunningCopiesIn(Full)) Ended |= AskToEnd(Copy);
-    return Ended;
-}
-
-void RememberToStartAgain()
-{
-    const DWORD Yes = 1;
-    WriteValue(SetupKey, StartAgainValue, REG_DWORD, &Yes, sizeof(Yes));
-}
-
-void StartAgainIfRemembered(const std::wstring& Exe)
-{
-    if (!ReadDwordValue(HKEY_CURRENT_USER, SetupKey, StartAgainValue)) return;
+    if (RegGetValueW(HKEY_CURRENT_USER, SetupKey, StartAgainValue, RRF_RT_ANY, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return std::nullopt;
+    // A note of an earlier helper, a number, names no copy.
+    wchar_t Path[MAX_PATH * 4] = {};
+    DWORD Size = sizeof(Path);
+    if (RegGetValueW(HKEY_CURRENT_USER, SetupKey, StartAgainValue, RRF_RT_REG_SZ, nullptr, Path, &Size) != ERROR_SUCCESS) Path[0] = L'\0';
     RegDeleteKeyValueW(HKEY_CURRENT_USER, SetupKey, StartAgainValue);
+    return std::wstring(Path);
+}
+
+void StartProgram(const std::wstring& Exe)
+{
     std::wstring CommandLine = L"\"" + Exe + L"\"";
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
@@ -128,6 +141,33 @@ void StartAgainIfRemembered(const std::wstring& Exe)
         return;
     CloseHandle(Info.hThread);
     CloseHandle(Info.hProcess);
+}
+
+} // namespace
+
+std::vector<std::wstring> CloseRunningCopies(const std::wstring& Folder)
+{
+    const std::wstring Full = FullFolder(Folder);
+    std::vector<std::wstring> Closed;
+    if (Full.empty()) return Closed;
+    for (const TRunningCopy& Copy : RunningCopiesOf(Full))
+        if (AskToEnd(Copy)) Closed.push_back(Copy.Exe);
+    return Closed;
+}
+
+void RememberToStartAgain(const std::wstring& Exe)
+{
+    WriteValue(SetupKey, StartAgainValue, REG_SZ, Exe.c_str(), static_cast<DWORD>((Exe.size() + 1) * sizeof(wchar_t)));
+}
+
+void StartAgainIfRemembered(const std::wstring& Exe)
+{
+    if (TakeNote()) StartProgram(Exe);
+}
+
+void RestartRemembered()
+{
+    if (const auto Exe = TakeNote(); Exe && !Exe->empty()) StartProgram(*Exe);
 }
 
 void PointAutostartAt(const std::wstring& Exe, const std::wstring& Switch)
@@ -145,9 +185,12 @@ int Perform(const std::vector<std::wstring>& Arguments)
     const auto Argument = [&](size_t I) { return I < Arguments.size() ? Arguments[I] : std::wstring(); };
     const std::wstring Command = Argument(0);
     if (Command == L"close" && Arguments.size() >= 2) {
-        if (CloseRunningCopies(Arguments[1]) && Argument(2) == L"remember") RememberToStartAgain();
+        const std::vector<std::wstring> Closed = CloseRunningCopies(Arguments[1]);
+        if (!Closed.empty() && Argument(2) == L"remember") RememberToStartAgain(Closed.front());
     } else if (Command == L"start" && Arguments.size() >= 2) {
         StartAgainIfRemembered(Arguments[1]);
+    } else if (Command == L"restart") {
+        RestartRemembered();
     } else if (Command == L"autostart" && Arguments.size() >= 2) {
         PointAutostartAt(Arguments[1], Argument(2));
     } else {

@@ -196,14 +196,15 @@ HWND CopyRunningFrom(const std::wstring& Exe)
     return nullptr;
 }
 
-// Closes a copy the test did not start itself, the way Windows asks a program to close.
+// Closes a copy the test did not start itself, the way Windows asks a program to close. The wait
+// keeps this thread's messages flowing: a stand-in taskbar here takes the copy's last record.
 void CloseCopy(HWND Form)
 {
     DWORD Id = 0;
     GetWindowThreadProcessId(Form, &Id);
     const TKernelHandle Process(OpenProcess(SYNCHRONIZE, FALSE, Id));
     PostMessageW(Form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(Process.Get(), DefaultWaitMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitUntil([&] { return WaitForSingleObject(Process.Get(), 0) == WAIT_OBJECT_0; }));
 }
 
 std::wstring CompanyName(const std::wstring& Path)
@@ -294,9 +295,12 @@ protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
 
-    // Whatever an earlier run left: every package of the program goes, and its registry values.
+    // Whatever an earlier run left: copies it started, every package of the program, and its
+    // registry values.
     static void Clean()
     {
+        for (const wchar_t* Name : {L"\\Solvane64.exe", L"\\Solvane32.exe"})
+            if (HWND Left = CopyRunningFrom(InstallFolder() + Name)) CloseCopy(Left);
         for (const TUninstallEntry& Entry : SolvaneEntries()) Msiexec(L"/x " + Entry.Key + L" /qn");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, L"Solvane");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, StartupApprovedKey, L"Solvane");
@@ -513,6 +517,162 @@ TEST_F(Install, ANewerPackageReplacesTheOldInPlaceAndAnOlderOneRefuses)
     EXPECT_EQ(FileVersion(Exe), Next);
 }
 
+// A copy of the package with an action that fails the install at Sequence, as a full disk or a
+// cancel would; a file in the temporary folder, removed with the object.
+class TFailingPackage {
+public:
+    TFailingPackage(const std::wstring& Msi, int Sequence)
+    {
+        wchar_t Temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, Temp);
+        FPath = std::wstring(Temp) + L"solvane-failing.msi";
+        MSIHANDLE Database = 0;
+        Made = CopyFileW(Msi.c_str(), FPath.c_str(), FALSE) && MsiOpenDatabaseW(FPath.c_str(), MSIDBOPEN_TRANSACT, &Database) == ERROR_SUCCESS;
+        // Type 19: shows its text as an error and ends the install with a failure.
+        for (const std::wstring& Query :
+             {std::wstring(L"INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('FailOnPurpose', 19, '', 'Failed on purpose')"),
+              L"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('FailOnPurpose', " + std::to_wstring(Sequence) + L")"}) {
+            MSIHANDLE View = 0;
+            Made = Made && MsiDatabaseOpenViewW(Database, Query.c_str(), &View) == ERROR_SUCCESS && MsiViewExecute(View, 0) == ERROR_SUCCESS;
+            if (View) MsiCloseHandle(View);
+        }
+        Made = Made && MsiDatabaseCommit(Database) == ERROR_SUCCESS;
+        if (Database) MsiCloseHandle(Database);
+    }
+    ~TFailingPackage() { DeleteFileW(FPath.c_str()); }
+    TFailingPackage(const TFailingPackage&) = delete;
+    TFailingPackage& operator=(const TFailingPackage&) = delete;
+    const std::wstring& Path() const noexcept { return FPath; }
+    bool Made = false;
+
+private:
+    std::wstring FPath;
+};
+
+std::vector<std::pair<std::wstring, int>> ExecuteSequence(const std::wstring& Msi)
+{
+    std::vector<std::pair<std::wstring, int>> Actions;
+    MSIHANDLE Database = 0, View = 0, Record = 0;
+    if (MsiOpenDatabaseW(Msi.c_str(), MSIDBOPEN_READONLY, &Database) != ERROR_SUCCESS) return Actions;
+    if (MsiDatabaseOpenViewW(Database, L"SELECT `Action`, `Sequence` FROM `InstallExecuteSequence`", &View) == ERROR_SUCCESS &&
+        MsiViewExecute(View, 0) == ERROR_SUCCESS) {
+        while (MsiViewFetch(View, &Record) == ERROR_SUCCESS) {
+            wchar_t Name[80];
+            DWORD Size = 80;
+            MsiRecordGetStringW(Record, 1, Name, &Size);
+            Actions.emplace_back(Name, MsiRecordGetInteger(Record, 2));
+            MsiCloseHandle(Record);
+        }
+    }
+    for (MSIHANDLE Handle : {View, Database})
+        if (Handle) MsiCloseHandle(Handle);
+    std::sort(Actions.begin(), Actions.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+    return Actions;
+}
+
+bool StartAgainNoted()
+{
+    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Solvane Setup", L"StartAgain", RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// An upgrade that fails after it closed the running copy leaves the product that was there,
+// working, with its autostart, and its copy running again; no note is left for a later install.
+// Wine's msiexec removes the older product at once, in a process of its own, so the failure is
+// made before that removal; the older product inside the failed install's transaction is the
+// next test's.
+TEST_F(Install, AFailedUpgradeLeavesTheInstalledProductWorkingAndRunning)
+{
+    const std::wstring Installed = Package(L"x86"), Exe32 = InstallFolder() + L"\\Solvane32.exe";
+    const std::vector<std::pair<std::wstring, int>> Sequence = ExecuteSequence(Wide(TestEnvironment("SOLVANE_NEXT_MSI")));
+    const auto Removal = std::find_if(Sequence.begin(), Sequence.end(), [](const auto& Step) { return Step.first == L"RemoveExistingProducts"; });
+    ASSERT_NE(Removal, Sequence.end());
+    const TFailingPackage Failing(Wide(TestEnvironment("SOLVANE_NEXT_MSI")), Removal->second - 1);
+    ASSERT_TRUE(Failing.Made);
+    ASSERT_EQ(InstallPackage(Installed), 0u);
+    EnableAutostart(Exe32);
+    TRecordingTaskbar Taskbar;
+    TChildProcess Program = TChildProcess::Start(Exe32);
+    ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Program.Id()).empty(); })) << "its tray icon";
+
+    EXPECT_NE(InstallPackage(Failing.Path()), 0u);
+    EXPECT_EQ(Program.WaitForExit(), 0u) << "closed for the upgrade";
+    const std::vector<TUninstallEntry> Entries = SolvaneEntries();
+    ASSERT_EQ(Entries.size(), 1u) << "the installed product is still listed";
+    EXPECT_EQ(Entries[0].Key, PackageProperty(Installed, L"ProductCode"));
+    EXPECT_EQ(FileVersion(Exe32), L"" SOLVANE_VERSION_TEXT);
+    EXPECT_EQ(_wcsicmp(ShortcutTarget(ShortcutPath()).c_str(), Exe32.c_str()), 0);
+    EXPECT_EQ(RunValue(), Quoted(Exe32)) << "autostart still starts it";
+    HWND Again = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (Again = CopyRunningFrom(Exe32)) != nullptr; })) << "the closed copy runs again";
+    EXPECT_FALSE(StartAgainNoted()) << "no note left for a later install to act on";
+    if (Again) CloseCopy(Again);
+}
+
+// What Wine's msiexec cannot show: Windows Installer gives the older product back with a failed
+// install only when its removal runs inside the install's transaction, that is after
+// InstallInitialize with nothing that writes to the transaction's script before it; after the
+// rollback, the exit actions for a failure and for a cancel start the closed copy again.
+TEST_F(Install, TheOlderProductIsRemovedInsideTheTransactionAndAFailureStartsTheClosedCopy)
+{
+    for (const wchar_t* Arch : {L"x64", L"x86"}) {
+        SCOPED_TRACE(std::string(Arch, Arch + 3));
+        const std::vector<std::pair<std::wstring, int>> Sequence = ExecuteSequence(Package(Arch));
+        const auto Find = [&](const wchar_t* Name) {
+            return std::find_if(Sequence.begin(), Sequence.end(), [&](const auto& Step) { return Step.first == Name; });
+        };
+        const auto Initialize = Find(L"InstallInitialize"), Removal = Find(L"RemoveExistingProducts");
+        ASSERT_NE(Initialize, Sequence.end());
+        ASSERT_NE(Removal, Sequence.end());
+        EXPECT_EQ(Removal, Initialize + 1) << "right after InstallInitialize";
+        ASSERT_NE(Find(L"RestartAfterFailure"), Sequence.end());
+        ASSERT_NE(Find(L"RestartAfterCancel"), Sequence.end());
+        EXPECT_EQ(Find(L"RestartAfterFailure")->second, -3);
+        EXPECT_EQ(Find(L"RestartAfterCancel")->second, -2);
+    }
+}
+
+// The portable copy unpacked below the folder chosen for the install is not the package's: it
+// runs on through install and removal, and its autostart stays as it was.
+TEST_F(Install, APortableCopyBelowTheChosenFolderIsLeftAlone)
+{
+    const std::wstring Folder = L"C:\\SolvaneProfile", Portable = Folder + L"\\Downloads\\Solvane\\Solvane64.exe";
+    SHCreateDirectoryExW(nullptr, (Folder + L"\\Downloads\\Solvane").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), Portable.c_str(), FALSE));
+    EnableAutostart(Portable);
+    TChildProcess Copy = TChildProcess::Start(Portable);
+    ASSERT_TRUE(WaitUntil([&] { return CopyRunningFrom(Portable) != nullptr; }));
+
+    ASSERT_EQ(InstallPackage(Package(L"x64"), L"INSTALLDIR=\"" + Folder + L"\""), 0u);
+    EXPECT_TRUE(Copy.Running()) << "not closed by the install";
+    EXPECT_EQ(RunValue(), Quoted(Portable)) << "its autostart not taken over";
+    ASSERT_EQ(RemovePackage(Package(L"x64")), 0u);
+    EXPECT_TRUE(Copy.Running()) << "not closed by the removal";
+    EXPECT_EQ(RunValue(), Quoted(Portable)) << "its autostart not removed";
+    EXPECT_TRUE(Exists(Portable));
+
+    if (HWND Form = CopyRunningFrom(Portable)) CloseCopy(Form);
+    DeleteFileW(Portable.c_str());
+    for (const wchar_t* Sub : {L"\\Downloads\\Solvane", L"\\Downloads", L""}) RemoveDirectoryW((Folder + Sub).c_str());
+}
+
+// A running copy of an earlier build answers the installer's close and runs on: the upgrade asks
+// it to end as the user's Exit does, and goes through without a restart of Windows.
+TEST_F(Install, ACopyThatIgnoresTheInstallersCloseIsEndedAsByExit)
+{
+    const std::wstring Exe = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_EQ(InstallPackage(Package(L"x64")), 0u);
+    ASSERT_TRUE(CopyFileW(BesideTestExe(L"earlier_copy.exe").c_str(), Exe.c_str(), FALSE));
+    TChildProcess Earlier = TChildProcess::Start(Exe);
+    ASSERT_TRUE(WaitUntil([&] { return CopyRunningFrom(Exe) != nullptr; }));
+
+    EXPECT_EQ(InstallPackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u) << "done at once, no restart of Windows asked";
+    EXPECT_EQ(Earlier.WaitForExit(), 0u) << "ended by the Exit's message";
+    EXPECT_EQ(FileVersion(Exe), Wide(TestEnvironment("SOLVANE_NEXT_VERSION")));
+    HWND Restarted = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (Restarted = CopyRunningFrom(Exe)) != nullptr; })) << "the new copy runs in its place";
+    if (Restarted) CloseCopy(Restarted);
+}
+
 // The package's conditions as Windows Installer evaluates them, for what Wine's msiexec cannot
 // show: Windows removes the older package of an upgrade with UPGRADINGPRODUCTCODE set.
 struct TConditionCase {
@@ -527,7 +687,9 @@ void PrintTo(const TConditionCase& Case, std::ostream* Out) { *Out << Case.Name;
 class PackageConditions : public ::testing::TestWithParam<TConditionCase> {};
 
 constexpr const wchar_t* Here = L"\"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\Solvane64.exe\"";
+constexpr const wchar_t* Here32 = L"\"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\Solvane32.exe\"";
 constexpr const wchar_t* Elsewhere = L"\"C:\\Portable\\Solvane64.exe\"";
+constexpr const wchar_t* Below = L"\"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\Portable\\Solvane64.exe\"";
 constexpr const wchar_t* Upgrading = L"{9260672B-4384-56C8-8E18-6D335B34866F}";
 
 TEST_P(PackageConditions, ActionRunsExactlyWhenItShould)
@@ -547,6 +709,8 @@ TEST_P(PackageConditions, ActionRunsExactlyWhenItShould)
     ASSERT_EQ(MsiRecordGetStringW(Record, 1, Condition, &Size), 0u);
 
     MsiSetPropertyW(Session, L"INSTALLDIR", L"C:\\users\\u\\AppData\\Local\\Programs\\Solvane\\");
+    // The package names its own autostart entries from the folder, as in its sequence.
+    for (const wchar_t* Action : {L"NameOwnAutostart64", L"NameOwnAutostart32", L"NameOwnAutostartPath64", L"NameOwnAutostartPath32"}) ASSERT_EQ(MsiDoActionW(Session, Action), 0u) << Action;
     for (const auto& [Name, Value] : Case.Properties) MsiSetPropertyW(Session, Name, Value);
     const MSICONDITION Result = MsiEvaluateConditionW(Session, Condition);
     EXPECT_NE(Result, MSICONDITION_ERROR) << Condition;
@@ -557,12 +721,15 @@ TEST_P(PackageConditions, ActionRunsExactlyWhenItShould)
 INSTANTIATE_TEST_SUITE_P(Cases, PackageConditions, ::testing::Values(
     TConditionCase{"RemovalTakesThisCopysAutostart", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}}, true},
     TConditionCase{"RemovalWithoutRunValueStillAsksForALogonTask", L"RemoveAutostart", {{L"REMOVE", L"ALL"}}, true},
+    TConditionCase{"RemovalTakesTheOtherPlatformsAutostart", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here32}}, true},
     TConditionCase{"RemovalLeavesAnotherCopysAutostart", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Elsewhere}}, false},
+    TConditionCase{"RemovalLeavesTheAutostartOfACopyBelow", L"RemoveAutostart", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Below}}, false},
     TConditionCase{"AnUpgradesRemovalOfTheOlderPackageKeepsAutostart", L"RemoveAutostart",
                    {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}, {L"UPGRADINGPRODUCTCODE", Upgrading}}, false},
     TConditionCase{"AnInstallRemovesNoAutostart", L"RemoveAutostart", {{L"RUNVALUE", Here}}, false},
     TConditionCase{"AnInstallPointsThisCopysAutostartAtItsFile", L"PointAutostartAtInstalledCopy", {{L"RUNVALUE", Here}}, true},
     TConditionCase{"AnInstallLeavesAnotherCopysAutostart", L"PointAutostartAtInstalledCopy", {{L"RUNVALUE", Elsewhere}}, false},
+    TConditionCase{"AnInstallLeavesTheAutostartOfACopyBelow", L"PointAutostartAtInstalledCopy", {{L"RUNVALUE", Below}}, false},
     TConditionCase{"ARemovalPointsNothing", L"PointAutostartAtInstalledCopy", {{L"REMOVE", L"ALL"}, {L"RUNVALUE", Here}}, false},
     TConditionCase{"AnInstallStartsTheCopyThatEnded", L"StartInstalledCopy", {}, true},
     TConditionCase{"ARemovalStartsNothing", L"StartInstalledCopy", {{L"Installed", L"1"}, {L"REMOVE", L"ALL"}}, false},
