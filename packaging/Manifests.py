@@ -36,17 +36,20 @@ def msi_property(msi, wanted):
 def scoop_uninstaller(exe):
     """Scoop's uninstaller script: the copy being removed takes its autostart away with its own
     switch, as the Windows Installer package does, but only an autostart that starts a copy of
-    this app ($dir is the version's folder; the app's folder also holds the "current" link)."""
+    this app ($dir is the version's folder; the app's folder also holds the "current" link), and
+    only when the app is uninstalled: Scoop runs the old version's uninstaller on an update too
+    ($cmd names the command), and the autostart goes on to start the new version through the link."""
     return {"script": [
         "$run = (Get-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' -Name 'Solvane' -ErrorAction SilentlyContinue).Solvane",
         "$app = (Split-Path $dir -Parent) + '\\'",
-        f"if (-not $run -or $run.Trim('\"').StartsWith($app, [StringComparison]::OrdinalIgnoreCase)) {{ Start-Process -FilePath \"$dir\\{exe}\" -ArgumentList '-DelAutorun' -Wait }}",
+        f"if ($cmd -eq 'uninstall' -and (-not $run -or $run.Trim('\"').StartsWith($app, [StringComparison]::OrdinalIgnoreCase))) {{ Start-Process -FilePath \"$dir\\{exe}\" -ArgumentList '-DelAutorun' -Wait }}",
     ]}
 
 
 def yaml(kind, fields):
     """The block YAML winget reads: fields are (key, value) pairs, a list holds items that are
-    themselves lists of pairs; strings are quoted where YAML could read them otherwise."""
+    themselves lists of pairs, a dict is a mapping; strings are quoted where YAML could read them
+    otherwise."""
     lines = [f"# yaml-language-server: $schema=https://aka.ms/winget-manifest.{kind}.{SCHEMA}.schema.json", ""]
 
     def scalar(value):
@@ -54,7 +57,10 @@ def yaml(kind, fields):
 
     def block(pairs, indent):
         for key, value in pairs:
-            if isinstance(value, list):
+            if isinstance(value, dict):
+                lines.append(f"{indent}{key}:")
+                block(value.items(), indent + "  ")
+            elif isinstance(value, list):
                 lines.append(f"{indent}{key}:")
                 for item in value:
                     at = len(lines)
@@ -79,13 +85,14 @@ def main():
     files = {
         f"{IDENTIFIER}.yaml": yaml("version", common + [("DefaultLocale", "en-US"), ("ManifestType", "version"),
                                                         ("ManifestVersion", SCHEMA)]),
-        # No Scope: Windows Installer records a per-user package under HKLM for a user who is an
-        # administrator, and winget, which takes the scope from where the entry is, would then
-        # find no applicable upgrade for a package declared "user". The entries name the upgrade
-        # code, which every version and platform shares, so that winget finds the installed one.
+        # The packages install per user, and the folder winget is given (--location) goes to the
+        # package's own folder property: winget's default for a Windows Installer package sets
+        # TARGETDIR, which the package does not read. The entries name the upgrade code, which
+        # every version and platform shares, so that winget finds the installed one.
         f"{IDENTIFIER}.installer.yaml": yaml("installer", common + [
             ("InstallerType", "msi"), ("UpgradeBehavior", "install"),
-            ("Installers", [[("Architecture", arch), ("InstallerUrl", url(name)),
+            ("InstallerSwitches", {"InstallLocation": 'INSTALLDIR="<INSTALLPATH>"'}),
+            ("Installers", [[("Architecture", arch), ("Scope", "user"), ("InstallerUrl", url(name)),
                              ("InstallerSha256", sha256(os.path.join(dist, name))),
                              ("ProductCode", msi_property(os.path.join(dist, name), "ProductCode")),
                              ("AppsAndFeaturesEntries", [[

@@ -215,15 +215,20 @@ class PackageManagers(unittest.TestCase):
     def test_winget_names_each_package_with_its_hash_address_and_product_code(self):
         _, installer, _ = self.winget()["installer"]
         self.assertEqual(installer["InstallerType"], "msi")
-        # A per-user package that an administrator installs is listed under HKLM: a declared
-        # scope of "user" would keep winget from upgrading it.
-        self.assertNotIn("Scope", installer)
+        # The folder winget is told to install into reaches the package's own property.
+        self.assertEqual(installer["InstallerSwitches"], {"InstallLocation": 'INSTALLDIR="<INSTALLPATH>"'})
         by_arch = {entry["Architecture"]: entry for entry in installer["Installers"]}
         self.assertEqual(sorted(by_arch), ["x64", "x86"])
         for arch, entry in by_arch.items():
             for field in WINGET_INSTALLER_REQUIRED:
                 self.assertIn(field, entry, arch)
             self.assertEqual(entry["InstallerSha256"], sha256(MSIS[arch]).upper(), arch)
+            # Declared as what the package is: per user (no ALLUSERS), installed into the folder
+            # property that the switch above names.
+            self.assertEqual(entry["Scope"], "user", arch)
+            self.assertIsNone(msi_property(MSIS[arch], "ALLUSERS"), arch)
+            directories = [line.split("\t", 1)[0] for line in msi_table(MSIS[arch], "Directory").splitlines()]
+            self.assertIn("INSTALLDIR", directories, arch)
             self.assertTrue(entry["InstallerUrl"].startswith("https://"), arch)
             self.assertTrue(entry["InstallerUrl"].endswith("/" + os.path.basename(MSIS[arch])), arch)
             self.assertIn(VERSION, entry["InstallerUrl"])
@@ -248,6 +253,9 @@ class PackageManagers(unittest.TestCase):
             # The copy being removed takes its own autostart away, as the installer package does.
             script = "\n".join(entry["uninstaller"]["script"])
             self.assertIn(f'"$dir\\{exe}" -ArgumentList \'-DelAutorun\'', script, arch)
+            # Scoop runs the old version's uninstaller on an update as well: autostart goes only
+            # when the app itself is uninstalled.
+            self.assertIn("if ($cmd -eq 'uninstall' -and (", script, arch)
 
 
 if __name__ == "__main__":
