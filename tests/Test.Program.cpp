@@ -593,6 +593,15 @@ TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
     EXPECT_EQ(StoredVersion(), L"" SOLVANE_VERSION_TEXT);
 }
 
+// Windows Installer's close through the Restart Manager: it asks, then tells the program alone to
+// close. True when the program agreed and took both messages.
+bool CloseAsAnInstallerDoes(HWND Form)
+{
+    DWORD_PTR Agreed = 0;
+    return SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Agreed) && Agreed &&
+           SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr);
+}
+
 // Windows Installer closing the program for an upgrade, through the Restart Manager: it asks, then
 // tells the program alone to close, and waits for it to end by itself.
 TEST_F(Program, AnInstallerClosingTheProgramEndsItWithTheIconGoneAndTheSettingsSaved)
@@ -601,10 +610,7 @@ TEST_F(Program, AnInstallerClosingTheProgramEndsItWithTheIconGoneAndTheSettingsS
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::Messages(Resident.Id()).empty(); }));
-    DWORD_PTR Answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
-    EXPECT_TRUE(Answer);
-    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+    ASSERT_TRUE(CloseAsAnInstallerDoes(Form));
     EXPECT_EQ(Resident.WaitForExit(), 0u) << "ended by itself";
     EXPECT_EQ(TRecordingTaskbar::Messages(Resident.Id()).back(), DWORD{NIM_DELETE});
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
@@ -669,10 +675,7 @@ TEST_F(Program, AnInstallersCloseWithTaskbarRestartsQueuedEndsTheProgram)
         PostTaskbarCreated(Resident.Id(), Waiting);
         // The program answers the installer from inside its wait on the shell, as Windows has a
         // thread that waits on another answer what is sent to it.
-        DWORD_PTR Answer = 0;
-        ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
-        EXPECT_TRUE(Answer);
-        ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+        ASSERT_TRUE(CloseAsAnInstallerDoes(Form));
         const size_t Before = Taskbar.Messages(Resident.Id()).size();
         Taskbar.Release();
         EXPECT_EQ(Resident.WaitForExit(), 0u) << "the close was lost";
@@ -692,9 +695,7 @@ TEST_F(Program, AnInstallersCloseWithTheHotKeysDialogOpenSaysGoodbyeOnce)
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
     const size_t Before = Taskbar.Messages(Resident.Id()).size();
-    DWORD_PTR Answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, &Answer));
-    ASSERT_TRUE(SendMessageTimeoutW(Form, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 10000, nullptr));
+    ASSERT_TRUE(CloseAsAnInstallerDoes(Form));
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(RecordsFrom(Taskbar.Messages(Resident.Id()), Before), (std::vector<DWORD>{NIM_DELETE}));
 }
