@@ -27,20 +27,6 @@ using namespace Tray::Notify::Look;
 
 int ScreenDpi() { return std::stoi(TestEnvironment("SOLVANE_TEST_DPI", "96")); }
 
-// The system version as a Windows 10 or 11 of the given build answers VerifyVersionInfoW.
-template <DWORD Build>
-BOOL WINAPI WindowsBuild(OSVERSIONINFOEXW* Info, DWORD TypeMask, DWORDLONG)
-{
-    const DWORD Have[] = {10, 0, Build};
-    const DWORD Asked[] = {(TypeMask & VER_MAJORVERSION) ? Info->dwMajorVersion : 0, (TypeMask & VER_MINORVERSION) ? Info->dwMinorVersion : 0,
-                           (TypeMask & VER_BUILDNUMBER) ? Info->dwBuildNumber : 0};
-    if (std::lexicographical_compare(Have, Have + 3, Asked, Asked + 3)) {
-        SetLastError(ERROR_OLD_WIN_VERSION);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL WINAPI HighContrastOn(UINT Action, UINT Param, PVOID Data, UINT WinIni)
 {
     if (Action != SPI_GETHIGHCONTRAST) return SystemParametersInfoW(Action, Param, Data, WinIni);

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "Tray.Helpers.h"
 #include "Tray.Icon.h"
+#include "Versions.Helpers.h"
 
 namespace {
 
@@ -119,6 +120,44 @@ TEST(TaskbarHelpers, FindTheNotificationToolbarAndTheOverflowWindow)
         EXPECT_EQ(Tray::GetOverflowWindow(), Shell.OverflowWindow) << "found whether visible or not";
         EXPECT_EQ(Tray::IsOverflowWindowVisible(), Case.OverflowVisible);
     }
+}
+
+// Windows 11 from 22H2 shows the hidden icons in a XAML window of its own and leaves the classic
+// overflow window unused; its earlier builds, and Windows 10, have only the classic one.
+TEST(TaskbarHelpers, OnWindows11TheOverflowIsTheXamlWindowWhereThereIsOne)
+{
+    struct TVersion {
+        ~TVersion() { Versions::VerifyVersionInfoCall = &VerifyVersionInfoW; }
+    } Restored;
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = &DefWindowProcW;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"TopLevelWindowForOverflowXamlIsland";
+    RegisterClassW(&Class);
+    struct TCase {
+        const char* What;
+        const wchar_t* ClassicLayout; // "overflow": the classic window shown, "hidden": there but hidden
+        bool Windows11, Xaml, XamlShown, Visible;
+    };
+    const TCase Cases[] = {
+        {"Windows 10 knows no XAML window", L"hidden", false, true, true, false},
+        {"Windows 10 with the classic one shown", L"overflow", false, true, false, true},
+        {"Windows 11 with the XAML one shown", L"hidden", true, true, true, true},
+        {"Windows 11 leaves the classic one unused", L"overflow", true, true, false, false},
+        {"Windows 11 before 22H2 has only the classic one", L"overflow", true, false, false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Versions::VerifyVersionInfoCall = Case.Windows11 ? &WindowsBuild<22621> : &VerifyVersionInfoW;
+        TTestShell Shell(ShellExe, Case.ClassicLayout, nullptr);
+        ASSERT_TRUE(Shell.Ready);
+        HWND Xaml = Case.Xaml ? CreateWindowExW(WS_EX_TOOLWINDOW, Class.lpszClassName, L"", WS_POPUP | (Case.XamlShown ? WS_VISIBLE : 0), 0, 0,
+                                                10, 10, nullptr, nullptr, Class.hInstance, nullptr)
+                              : nullptr;
+        EXPECT_EQ(Tray::IsOverflowWindowVisible(), Case.Visible);
+        if (Xaml) DestroyWindow(Xaml);
+    }
+    UnregisterClassW(Class.lpszClassName, Class.hInstance);
 }
 
 } // namespace

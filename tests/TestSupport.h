@@ -3,6 +3,7 @@
 // processes that are never left running.
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -68,6 +69,21 @@ HWND ShownMenu();
 
 // The first visible-or-not top-level window of a class that belongs to the given process.
 HWND FindProcessWindow(const wchar_t* ClassName, DWORD ProcessId);
+
+// The system version as a Windows 10 or 11 of the given build answers VerifyVersionInfoW: put in
+// place of the program's call to make it meet another build.
+template <DWORD Build>
+BOOL WINAPI WindowsBuild(OSVERSIONINFOEXW* Info, DWORD TypeMask, DWORDLONG)
+{
+    const DWORD Have[] = {10, 0, Build};
+    const DWORD Asked[] = {(TypeMask & VER_MAJORVERSION) ? Info->dwMajorVersion : 0, (TypeMask & VER_MINORVERSION) ? Info->dwMinorVersion : 0,
+                           (TypeMask & VER_BUILDNUMBER) ? Info->dwBuildNumber : 0};
+    if (std::lexicographical_compare(Have, Have + 3, Asked, Asked + 3)) {
+        SetLastError(ERROR_OLD_WIN_VERSION);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 // Rectangles compared and printed by the test assertions.
 bool operator==(const RECT& A, const RECT& B);

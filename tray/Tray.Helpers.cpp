@@ -2,13 +2,20 @@
 
 #include <shellapi.h>
 
+#include "Desktop.Theme.h"
+#include "Versions.Helpers.h"
+
 namespace Tray {
 
 HWND GetOverflowWindow() { return FindWindowW(L"NotifyIconOverflowWindow", nullptr); }
 
+// Windows 11 from 22H2 on shows the hidden icons in a XAML window of its own and leaves the
+// classic overflow window unused; earlier builds of it have no such window.
 bool IsOverflowWindowVisible()
 {
-    HWND Overflow = GetOverflowWindow();
+    HWND Overflow = nullptr;
+    if (Versions::IsWindows10BuildOrGreater(TSystemTheme::Windows11Build)) Overflow = FindWindowW(L"TopLevelWindowForOverflowXamlIsland", nullptr);
+    if (!Overflow) Overflow = GetOverflowWindow();
     return Overflow && IsWindowVisible(Overflow);
 }
 
