@@ -2,12 +2,14 @@
 // Windows, in another process: both builds must read its records in the 64-bit layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "TestSupport.h"
 #include "Tray.Helpers.h"
 #include "Tray.Icon.h"
+#include "Tray.Notify.Window.h"
 #include "Versions.Helpers.h"
 
 namespace {
@@ -52,6 +54,8 @@ public:
         if (FTaskbar) PostMessageW(FTaskbar, WM_CLOSE, 0, 0);
         FProcess.WaitForExit();
     }
+
+    HWND Taskbar() const noexcept { return FTaskbar; }
 
     bool Ready = false;
     bool HasMatch = false;
@@ -120,6 +124,98 @@ TEST(TaskbarHelpers, FindTheNotificationToolbarAndTheOverflowWindow)
         EXPECT_EQ(Tray::GetOverflowWindow(), Shell.OverflowWindow) << "found whether visible or not";
         EXPECT_EQ(Tray::IsOverflowWindowVisible(), Case.OverflowVisible);
     }
+}
+
+// The facts read when the pointer arrives: read once, again only after a while of moves, and
+// served to a click while fresh, the tick count's wrap included.
+TEST(HoverFacts, AreReadWhenThePointerComesAndServeAClickWhileFresh)
+{
+    using namespace Tray::Notify::Hover;
+    int Reads = 0;
+    TFacts Facts([&] {
+        ++Reads;
+        TShellFacts Read;
+        Read.Anchor = {Reads, 0, Reads + 10, 10};
+        return Read;
+    });
+    EXPECT_FALSE(Facts.Fresh(0)) << "nothing before the pointer came";
+    const DWORD Start = 0xFFFFFF00; // 256 ms before the tick count wraps
+    Facts.PointerOver(Start);
+    Facts.PointerOver(Start + TFacts::RereadMs - 1);
+    EXPECT_EQ(Reads, 1) << "moves over the icon do not ask the shell every time";
+    ASSERT_TRUE(Facts.Fresh(Start + TFacts::FreshMs - 1));
+    EXPECT_EQ(Facts.Fresh(Start + TFacts::FreshMs - 1)->Anchor.left, 1);
+    EXPECT_FALSE(Facts.Fresh(Start + TFacts::FreshMs)) << "too old for a click: asked again";
+    Facts.PointerOver(Start + TFacts::RereadMs);
+    EXPECT_EQ(Reads, 2);
+    EXPECT_EQ(Facts.Fresh(Start + TFacts::RereadMs + 1)->Anchor.left, 2);
+}
+
+BOOL WINAPI IgnoreShell(DWORD, PNOTIFYICONDATAW) { return TRUE; }
+
+class THoverFlyout final : public TTrayNotifyWindow {
+public:
+    THoverFlyout() : TTrayNotifyWindow(L"THoverFlyout", 257, 249) {}
+    void UpdateIcons() override {}
+};
+
+// The flyout's horizontal centre: where it opened along the taskbar.
+LONG CentreOf(HWND Window)
+{
+    RECT R{};
+    GetWindowRect(Window, &R);
+    return (R.left + R.right) / 2;
+}
+
+// Two stand-in shells with the icon in different places; the top-most is the one the program
+// asks. The icon moves (the other shell comes to the top) between the pointer's arrival and the
+// click: the click opens where the icon was when the pointer came, so it asked nothing more; a
+// keyboard open, and a click long after the pointer came, ask where it is now.
+TEST(HoverFacts, AClickAfterThePointerCameOpensWithWhatWasReadThenOthersAskAtOnce)
+{
+    ShellNotifyIconCall = &IgnoreShell;
+    struct TRestore {
+        ~TRestore() { ShellNotifyIconCall = &Shell_NotifyIconW; }
+    } Restore;
+    auto Flyout = NewForm<THoverFlyout>();
+    Flyout->TrayIcon().SetID(IconId);
+    const HWND Icon = Flyout->TrayIcon().Handle();
+    TTestShell Now(ShellExe, L"second", Icon);
+    TTestShell Then(ShellExe, L"first", Icon);
+    ASSERT_TRUE(Now.Ready && Then.Ready && Now.HasMatch && Then.HasMatch);
+    const LONG ThenCentre = (Then.ButtonRect.left + Then.ButtonRect.right) / 2, NowCentre = (Now.ButtonRect.left + Now.ButtonRect.right) / 2;
+    ASSERT_GT(std::abs(ThenCentre - NowCentre), 100) << "the two places are apart";
+    auto Send = [&](UINT Event) { SendMessageW(Icon, TTrayIcon::CallbackMessage, 0, Event); };
+    auto Hide = [&] {
+        ShowWindow(Flyout->Handle(), SW_HIDE);
+        return WaitUntil([&] { return !Flyout->Showing(); });
+    };
+    auto BringToTop = [](const TTestShell& Shell) {
+        SetWindowPos(Shell.Taskbar(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return Tray::GetTrayToolbarWindow() == Shell.TrayToolbar;
+    };
+    ASSERT_TRUE(BringToTop(Then));
+
+    const DWORD Came = GetTickCount();
+    Send(WM_MOUSEMOVE);
+    ASSERT_TRUE(BringToTop(Now)) << "the icon is elsewhere now";
+    Send(WM_LBUTTONDOWN);
+    Send(WM_LBUTTONUP);
+    ASSERT_TRUE(Flyout->Showing());
+    ASSERT_LT(GetTickCount() - Came, Tray::Notify::Hover::TFacts::FreshMs) << "the machine was too slow to show it";
+    EXPECT_NEAR(CentreOf(Flyout->Handle()), ThenCentre, 2) << "at the icon as the pointer found it";
+    ASSERT_TRUE(Hide());
+
+    Send(NIN_KEYSELECT);
+    ASSERT_TRUE(Flyout->Showing());
+    EXPECT_NEAR(CentreOf(Flyout->Handle()), NowCentre, 2) << "the keyboard gives no warning: asked at once";
+    ASSERT_TRUE(Hide());
+
+    ASSERT_TRUE(WaitUntil([&] { return GetTickCount() - Came > Tray::Notify::Hover::TFacts::FreshMs + 250; }, 10000));
+    Send(WM_LBUTTONDOWN);
+    Send(WM_LBUTTONUP);
+    ASSERT_TRUE(Flyout->Showing());
+    EXPECT_NEAR(CentreOf(Flyout->Handle()), NowCentre, 2) << "what the pointer found is too old: asked at once";
 }
 
 // Windows 11 from 22H2 shows the hidden icons in a XAML window of its own and leaves the classic

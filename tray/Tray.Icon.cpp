@@ -200,6 +200,10 @@ void TTrayIcon::HandleCallback(WORD Event, WPARAM wParam)
         else
             Click();
         break;
+    case WM_MOUSEMOVE:
+    case NIN_POPUPOPEN:
+        if (FOnPointerOver) FOnPointerOver(this);
+        break;
     case WM_LBUTTONDOWN: FIsClicked = true; break;
     case WM_LBUTTONUP:
         // Only a release that belongs to a press on the icon is a click.

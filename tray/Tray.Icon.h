@@ -59,6 +59,9 @@ public:
     void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
     // Enter or Space on the icon; without a handler they are a click.
     void SetOnKeySelect(TNotifyEvent Value) { FOnKeySelect = std::move(Value); }
+    // The pointer over the icon, as the shell reports it before any click (moves, and the
+    // version-4 pop-up notice).
+    void SetOnPointerOver(TNotifyEvent Value) { FOnPointerOver = std::move(Value); }
     void SetOnBalloonClick(TNotifyEvent Value) { FOnBalloonClick = std::move(Value); }
     void SetOnPopupMenu(TTrayPopupMenuEvent Value) { FOnPopupMenu = std::move(Value); }
 
@@ -101,6 +104,7 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     TNotifyEvent FOnClick;
     TNotifyEvent FOnKeySelect;
+    TNotifyEvent FOnPointerOver;
     TNotifyEvent FOnBalloonClick;
     TrayKeyboard::TMenuSource FMenuSource;
     TTrayPopupMenuEvent FOnPopupMenu;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Core.Handles.h"
 #include "Core.Libraries.h"
 #include "Core.Timeline.h"
 #include "Desktop.Theme.h"
@@ -13,6 +14,13 @@
 namespace {
 
 bool IsEmpty(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
+
+POINT CursorPos()
+{
+    POINT Cursor{};
+    GetCursorPos(&Cursor);
+    return Cursor;
+}
 
 // With an auto-hiding taskbar the work area still includes it: cut it out edge by edge,
 // whatever monitor the taskbar is on.
@@ -92,11 +100,13 @@ bool ClickReopens(DWORD Now, DWORD Deactivated)
 
 TTrayNotifyWindow::TTrayNotifyWindow(const std::wstring& ClassName, int ClientWidth, int ClientHeight)
     : TCompatibleForm(ClassName, ClientWidth, ClientHeight),
+      FHoverFacts([this] { return Tray::Notify::Hover::Read(*FTrayIcon, CursorPos()); }),
       FWindows10OrGreater(Versions::IsWindows10OrGreater())
 {
     FTrayIcon = std::make_unique<TTrayIcon>(this);
     FTrayIcon->SetOnClick([this](TObject* Sender) { TrayIconClick(Sender); });
     FTrayIcon->SetOnKeySelect([this](TObject*) { TrayIconKeySelect(); });
+    FTrayIcon->SetOnPointerOver([this](TObject*) { FHoverFacts.PointerOver(GetTickCount()); });
     FTrayIcon->SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     // Another instance of the program shows this window (ShowWindowAsync), also from a process
@@ -162,29 +172,25 @@ void TTrayNotifyWindow::Reposition()
     if (IsWindowVisible(Handle())) PlaceAtIcon();
 }
 
+// A click opens with what the shell said when the pointer came over the icon, while that is
+// fresh; any other opening, and every later move, asks the shell now.
 void TTrayNotifyWindow::PlaceAtIcon()
 {
     if (!FTrayIcon) return;
-    RECT Anchor = FTrayIcon->GetIconRect();
-    if (IsEmpty(Anchor)) {
-        Anchor = {};
-        if (HWND Toolbar = Tray::GetTrayToolbarWindow()) GetWindowRect(Toolbar, &Anchor);
-    }
-    PlaceAt(Anchor, FAeroEnabled);
+    std::optional<Tray::Notify::Hover::TShellFacts> Facts;
+    if (FOpeningByClick) Facts = FHoverFacts.Fresh(GetTickCount());
+    PlaceAt(Facts ? *Facts : Tray::Notify::Hover::Read(*FTrayIcon, CursorPos()), FAeroEnabled);
 }
 
-void TTrayNotifyWindow::PlaceAt(const RECT& Anchor, bool UseMargins)
+void TTrayNotifyWindow::PlaceAt(const Tray::Notify::Hover::TShellFacts& Facts, bool UseMargins)
 {
     TPlacement Placement;
-    Placement.Anchor = Anchor;
-    GetCursorPos(&Placement.Cursor);
-    MONITORINFO Monitor{};
-    Monitor.cbSize = sizeof(Monitor);
-    GetMonitorInfoW(MonitorFromPoint(AnchorPoint(Anchor, Placement.Cursor), MONITOR_DEFAULTTONEAREST), &Monitor);
-    Placement.Work = Monitor.rcWork;
-    Placement.TaskbarAutoHide = Tray::IsTaskbarAutoHide();
-    if (Placement.TaskbarAutoHide) Placement.Taskbar = Tray::GetTaskbarRect();
-    Placement.OverflowVisible = Tray::IsOverflowWindowVisible();
+    Placement.Anchor = Facts.Anchor;
+    Placement.Cursor = CursorPos();
+    Placement.Work = Facts.Work;
+    Placement.TaskbarAutoHide = Facts.TaskbarAutoHide;
+    Placement.Taskbar = Facts.Taskbar;
+    Placement.OverflowVisible = Facts.OverflowVisible;
     Placement.Window = {Width(), Height()};
     // Scaled gaps on every side where the glass frame of older Windows needs room; Windows 10's
     // flyouts only keep off the taskbar at the top; Windows 11's keep a gap on every side.
@@ -197,10 +203,12 @@ void TTrayNotifyWindow::PlaceAt(const RECT& Anchor, bool UseMargins)
 
 void TTrayNotifyWindow::TrayIconClick(TObject*)
 {
-    if (Showing())
+    if (Showing()) {
         ShowWindow(Handle(), SW_HIDE);
-    else if (ClickReopens(GetTickCount(), FTickCountDeactivate))
+    } else if (ClickReopens(GetTickCount(), FTickCountDeactivate)) {
+        const TFlagScope ByClick(FOpeningByClick);
         ShowWindow(Handle(), SW_RESTORE);
+    }
 }
 
 // Enter or Space on the icon opens the flyout, never closes it: for Enter the shell sends the

@@ -8,6 +8,7 @@
 
 #include "Core.UI.Controls.h"
 #include "Tray.Icon.h"
+#include "Tray.Notify.Hover.h"
 
 // Everything that decides where the flyout goes, gathered from the system by the window.
 struct TPlacement {
@@ -58,7 +59,7 @@ private:
     void HideFromKeyboard();
     void UpdateWindowStyle();
     void PlaceAtIcon();
-    void PlaceAt(const RECT& Anchor, bool UseMargins);
+    void PlaceAt(const Tray::Notify::Hover::TShellFacts& Facts, bool UseMargins);
     void ShowWindowChanged(bool Shown);
     void DpiChanged(int NewPixelsPerInch, const RECT& Suggested);
     static bool IsCompositionEnabled();
@@ -67,6 +68,8 @@ private:
 
     DWORD FTickCountDeactivate = 0;
     std::unique_ptr<TTrayIcon> FTrayIcon;
+    Tray::Notify::Hover::TFacts FHoverFacts;
+    bool FOpeningByClick = false;
     bool FAeroEnabled = false;
     bool FWindows10OrGreater = false;
     bool FShowFirst = true;
