@@ -176,11 +176,18 @@ void IdleFor(double Ms) { WaitUntil([] { return false; }, static_cast<DWORD>(Ms)
 
 bool Checked(HWND Box) { return SendMessageW(Box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+void PostTrayEvent(UINT Event) { PostMessageW(Shell.IconWindow, TrayCallback, 0, MAKELPARAM(Event, 0)); }
+
 void ClickIcon()
 {
-    PostMessageW(Shell.IconWindow, TrayCallback, 0, MAKELPARAM(WM_LBUTTONDOWN, 0));
-    PostMessageW(Shell.IconWindow, TrayCallback, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+    PostTrayEvent(WM_LBUTTONDOWN);
+    PostTrayEvent(WM_LBUTTONUP);
+    PostTrayEvent(NIN_SELECT);
 }
+
+// The pointer comes over the icon this long before the button goes down, as the shell reports it
+// (a move), a quick but human moment.
+constexpr double PointerLeadMs = 150;
 
 double Median(std::vector<double> Values)
 {
@@ -200,22 +207,40 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
     const HWND Border = Boxes[0], Wallpaper = Boxes[1], Animation = Boxes[2];
     bool UIEffectsOn = Checked(Boxes[3]);
 
-    std::vector<double> Flyout, Picture;
-    // Each timed click leaves the program time to finish the previous one (after its icon changed
-    // it renews the hint and lays out the flyout); otherwise that work is timed too. Wine's
-    // WaitForInputIdle answers at once after start-up, so it cannot tell.
-    for (int I = 0; I < 21; ++I) {
-        IdleFor(SettleMs);
-        const double Clicked = NowMs();
-        ClickIcon();
-        if (!PumpUntil([&] { return IsWindowVisible(Form) != FALSE; })) break;
-        Flyout.push_back(NowMs() - Clicked);
+    std::vector<double> Flyout, Keyboard, Picture;
+    // Opens the flyout the way Opening does, times it from the moment it began, and closes it
+    // again with a click on the icon.
+    auto TimedOpen = [&](std::vector<double>& Into, auto Opening) {
+        const double Began = Opening();
+        if (!PumpUntil([&] { return IsWindowVisible(Form) != FALSE; })) return false;
+        Into.push_back(NowMs() - Began);
         // Shown, it paints once its queue is idle: the program's timeline records when.
         IdleFor(SettleMs);
         ClickIcon();
         PumpUntil([&] { return !IsWindowVisible(Form); });
         // A click within 200 ms of the flyout closing does not reopen it, by design.
         IdleFor(ReopenGuardMs);
+        return true;
+    };
+    // Each timed click leaves the program time to finish the previous one (after its icon changed
+    // it renews the hint and lays out the flyout); otherwise that work is timed too. Wine's
+    // WaitForInputIdle answers at once after start-up, so it cannot tell.
+    for (int I = 0; I < 21; ++I) {
+        IdleFor(SettleMs);
+        const bool Opened = TimedOpen(Flyout, [] {
+            PostTrayEvent(WM_MOUSEMOVE);
+            IdleFor(PointerLeadMs);
+            const double Pressed = NowMs();
+            ClickIcon();
+            return Pressed;
+        });
+        // Enter on the icon, which the keyboard announces to nobody beforehand.
+        if (!Opened || !TimedOpen(Keyboard, [] {
+                const double Pressed = NowMs();
+                PostTrayEvent(NIN_KEYSELECT);
+                return Pressed;
+            }))
+            break;
 
         const int Seen = Shell.Modifications;
         const double Pressed = NowMs();
@@ -224,6 +249,7 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
         Picture.push_back(Shell.LastModified - Pressed);
     }
     Print("flyout_ms", Median(Flyout));
+    Print("keyboard_flyout_ms", Median(Keyboard));
     Print("picture_ms", Median(Picture));
 
     // User-like toggles: the wallpaper box (its report rebuilds the icon and the header picture),

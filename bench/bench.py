@@ -81,14 +81,6 @@ def count_gdi(arch, loader):
     return figures
 
 
-samples = {name: [] for name in programs}
-order = list(programs)
-for run in range(runs):
-    # Each run starts with another program, so that no one always runs warm or cold.
-    for name in order[run % len(order):] + order[:run % len(order)]:
-        samples[name].append(measure(programs[name], "startup"))
-        print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
-
 def with_autostart(name, switch):
     """Switches autostart with the program's own command line, so that the start-ups after it find
     it as a user who ticked it does."""
@@ -99,14 +91,22 @@ def with_autostart(name, switch):
     return code == 0
 
 
-# With autostart on, the start-up's question finds the entry: the figures of a logon start.
-autostarted = {}
-for name in ("Solvane64", "Solvane32"):
-    if not with_autostart(name, "-Autorun"):
-        continue
-    autostarted[name] = [measure(programs[name], "startup") for _ in range(runs)]
-    with_autostart(name, "-DelAutorun")
-    print(f"{name} with autostart on started in {statistics.median(s.get('startup_idle_ms', -1) for s in autostarted[name]):.0f} ms", file=sys.stderr)
+samples = {name: [] for name in programs}
+# With autostart on, the start-up's question finds the entry: the figures of a logon start. Its
+# runs stand among the others, each right after the same program's run with it off, so that the
+# two are taken in the same conditions and can be compared.
+autostarted = {"Solvane64": [], "Solvane32": []}
+order = list(programs)
+for run in range(runs):
+    # Each run starts with another program, so that no one always runs warm or cold.
+    for name in order[run % len(order):] + order[:run % len(order)]:
+        samples[name].append(measure(programs[name], "startup"))
+        print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
+        if name in autostarted and with_autostart(name, "-Autorun"):
+            autostarted[name].append(measure(programs[name], "startup"))
+            with_autostart(name, "-DelAutorun")
+            print(f"run {run + 1}/{runs}: {name} with autostart on started in {autostarted[name][-1].get('startup_idle_ms', -1):.0f} ms",
+                  file=sys.stderr)
 
 full = {}
 for name in driven:
@@ -150,6 +150,7 @@ for name in programs:
                              ("toggles driven", "toggles", ""),
                              ("time for the toggles", "toggle_seconds", "s"),
                              ("tray click to flyout visible", "flyout_ms", "ms"),
+                             ("Enter on the icon to flyout visible", "keyboard_flyout_ms", "ms"),
                              ("check-box click to new tray picture", "picture_ms", "ms"),
                              ("CPU over 30 s idle, border off", "cpu_ms_30s_idle_border_off", "ms"),
                              ("wake-ups over 30 s, border off", "wakeups_30s_border_off", ""),
