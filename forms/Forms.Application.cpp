@@ -1,7 +1,7 @@
 #include "Forms.Application.h"
 
 #include <windows.h>
-#include <ole2.h>
+#include <objbase.h>
 
 #include <optional>
 #include <vector>
@@ -13,7 +13,7 @@
 namespace {
 
 struct TApplicationState {
-    bool OleInitialized = false;
+    bool ComInitialized = false;
     std::wstring Title;
     bool ShowMainForm = true;
     bool MainFormOnTaskBar = false;
@@ -41,7 +41,13 @@ std::wstring Widen(const char* Text)
 
 } // namespace
 
-void TApplication::InitializeModule() noexcept { State().OleInitialized = SUCCEEDED(OleInitialize(nullptr)); }
+// A single-threaded COM apartment: what the program's COM calls need (the shell, Task Scheduler,
+// accessibility, image streams). Nothing here uses what OLE adds on top (drag and drop, the
+// clipboard, in-place activation), whose start-up is the costlier part.
+void TApplication::InitializeModule() noexcept
+{
+    State().ComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+}
 
 void TApplication::DestroyForms() noexcept
 {
@@ -53,8 +59,8 @@ void TApplication::DestroyForms() noexcept
 void TApplication::FinalizeModule() noexcept
 {
     DestroyForms();
-    if (State().OleInitialized) OleUninitialize();
-    State().OleInitialized = false;
+    if (State().ComInitialized) CoUninitialize();
+    State().ComInitialized = false;
 }
 
 void TApplication::SetTitle(const std::wstring& Value) { State().Title = Value; }

@@ -1,5 +1,6 @@
 #pragma once
-// The application object: OLE for the user-interface thread, the main form and the message loop.
+// The application object: a COM apartment for the user-interface thread, the main form and the
+// message loop.
 #include <windows.h>
 
 #include <exception>

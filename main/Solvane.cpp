@@ -99,7 +99,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     try {
         TModuleScope Marks(&Timeline::Start, &Timeline::Finish);
         TModuleScope Application(&TApplication::InitializeModule, &TApplication::FinalizeModule);
-        Timeline::Mark("OLE");
+        Timeline::Mark("COM");
         TModuleScope Gdiplus(&Images::StartupGdiplus, &Images::ShutdownGdiplus);
         Timeline::Mark("GDI+");
         TModuleScope VersionHelpers(&Versions::InitializeVersionHelpers, nullptr);
