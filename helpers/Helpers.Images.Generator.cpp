@@ -1,8 +1,6 @@
 #include "Helpers.Images.Generator.h"
 
-#include <shlwapi.h>
-
-#include "Core.Handles.h"
+#include "Helpers.Images.Strips.h"
 
 namespace Images {
 
@@ -18,31 +16,10 @@ void Check(GpStatus Status, const char* Step)
     if (Status != Ok) throw EImageError(std::string(Step) + " failed with GDI+ status " + std::to_string(Status));
 }
 
-struct TStreamDeleter {
-    void operator()(IStream* Stream) const noexcept { Stream->Release(); }
-};
-using TStream = std::unique_ptr<IStream, TStreamDeleter>;
-
 struct TGraphicsDeleter {
     void operator()(GpGraphics* Graphics) const noexcept { GdipDeleteGraphics(Graphics); }
 };
 using TGraphics = std::unique_ptr<GpGraphics, TGraphicsDeleter>;
-
-TGpBitmap LoadStrip(const std::wstring& ResName)
-{
-    HMODULE Module = GetModuleHandleW(nullptr);
-    HRSRC Info = FindResourceW(Module, ResName.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
-    if (!Info) throw EImageError("no picture strip named " + std::string(ResName.begin(), ResName.end()));
-    HGLOBAL Data = LoadResource(Module, Info);
-    const void* Bytes = Data ? LockResource(Data) : nullptr;
-    if (!Bytes) throw EImageError("the picture strip could not be loaded");
-    TStream Stream(SHCreateMemStream(static_cast<const BYTE*>(Bytes), SizeofResource(Module, Info)));
-    if (!Stream) throw EImageError("no memory for the picture strip");
-    GpBitmap* Strip = nullptr;
-    // Without embedded colour management: the frames are copied pixel for pixel.
-    Check(GdipCreateBitmapFromStream(Stream.get(), &Strip), "reading the strip");
-    return TGpBitmap(Strip);
-}
 
 } // namespace
 
@@ -56,15 +33,16 @@ void StartupGdiplus()
 
 void ShutdownGdiplus() noexcept
 {
+    Strips::Forget();
     if (GdiplusToken) GdiplusShutdown(GdiplusToken);
     GdiplusToken = 0;
 }
 
 TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes)
 {
-    const TGpBitmap Strip = LoadStrip(ResName);
+    GpBitmap* Strip = Strips::Decoded(ResName);
     UINT Height = 0;
-    Check(GdipGetImageHeight(Strip.get(), &Height), "reading the strip's height");
+    Check(GdipGetImageHeight(Strip, &Height), "reading the strip's height");
     const INT H = static_cast<INT>(Height);
 
     GpBitmap* Made = nullptr;
@@ -72,8 +50,8 @@ TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes
     TGpBitmap Picture(Made);
     // The strip's own resolution, so that drawing copies pixels without scaling.
     REAL DpiX = 96, DpiY = 96;
-    Check(GdipGetImageHorizontalResolution(Strip.get(), &DpiX), "reading the resolution");
-    Check(GdipGetImageVerticalResolution(Strip.get(), &DpiY), "reading the resolution");
+    Check(GdipGetImageHorizontalResolution(Strip, &DpiX), "reading the resolution");
+    Check(GdipGetImageVerticalResolution(Strip, &DpiY), "reading the resolution");
     Check(GdipBitmapSetResolution(Picture.get(), DpiX, DpiY), "setting the resolution");
 
     GpGraphics* Opened = nullptr;
@@ -81,7 +59,7 @@ TGpBitmap GenerateImage(const std::wstring& ResName, const TIconIndexes& Indexes
     TGraphics Graphics(Opened);
     for (int Frame : Indexes) {
         // The whole strip, shifted so that this frame covers the picture; the rest falls outside.
-        if (Frame >= 0) Check(GdipDrawImageI(Graphics.get(), Strip.get(), -Frame * H, 0), "drawing a frame");
+        if (Frame >= 0) Check(GdipDrawImageI(Graphics.get(), Strip, -Frame * H, 0), "drawing a frame");
     }
     return Picture;
 }
