@@ -1,6 +1,5 @@
 #include "Desktop.Theme.h"
 
-#include <cwchar>
 #include <optional>
 #include <vector>
 
@@ -18,13 +17,6 @@ bool IsHighContrastOn()
     HighContrast.cbSize = sizeof(HighContrast);
     return ThemeParametersInfoCall(SPI_GETHIGHCONTRAST, sizeof(HighContrast), &HighContrast, 0) &&
            (HighContrast.dwFlags & HCF_HIGHCONTRASTON);
-}
-
-bool TextIs(LPARAM lParam, const wchar_t* Expected, size_t Size) noexcept
-{
-    // Any process can post the message with any value: the text is read only where it can be.
-    const auto* Text = reinterpret_cast<const wchar_t*>(lParam);
-    return ReadableBytes(Text) >= Size * sizeof(wchar_t) && std::wmemcmp(Text, Expected, Size) == 0;
 }
 
 } // namespace
@@ -83,8 +75,8 @@ bool TSystemTheme::IsLookMessage(UINT Msg, WPARAM wParam, LPARAM lParam) noexcep
     if (Msg == WM_SYSCOLORCHANGE) return true;
     if (Msg != WM_SETTINGCHANGE) return false;
     if (wParam == SPI_SETHIGHCONTRAST || wParam == SPI_SETNONCLIENTMETRICS) return true;
-    static constexpr wchar_t ColorSet[] = L"ImmersiveColorSet", Metrics[] = L"WindowMetrics";
-    return TextIs(lParam, ColorSet, std::size(ColorSet)) || TextIs(lParam, Metrics, std::size(Metrics));
+    // Any process can post the message with any value: the text is read only where it can be.
+    return MessageTextIs(lParam, L"ImmersiveColorSet") || MessageTextIs(lParam, L"WindowMetrics");
 }
 
 int TSystemTheme::Subscribe(TLookChangeEvent Handler)

@@ -1,5 +1,7 @@
 #include "Forms.Window.h"
 
+#include <cwchar>
+
 #include "Forms.Application.h"
 
 namespace {
@@ -49,6 +51,13 @@ size_t ReadableBytes(const void* Address) noexcept
     if (!(Memory.Protect & Readable) || (Memory.Protect & PAGE_GUARD)) return 0;
     const auto End = static_cast<const BYTE*>(Memory.BaseAddress) + Memory.RegionSize;
     return static_cast<size_t>(End - static_cast<const BYTE*>(Address));
+}
+
+bool MessageTextIs(LPARAM lParam, const wchar_t* Expected) noexcept
+{
+    const auto* Text = reinterpret_cast<const wchar_t*>(lParam);
+    const size_t Size = std::wcslen(Expected) + 1;
+    return ReadableBytes(Text) >= Size * sizeof(wchar_t) && std::wmemcmp(Text, Expected, Size) == 0;
 }
 
 TWindow::~TWindow() { DestroyHandle(); }

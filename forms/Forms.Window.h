@@ -20,6 +20,9 @@ public:
 // memory it cannot read. Message parameters that carry pointers can be posted by any process with
 // any value: they are read only within this.
 size_t ReadableBytes(const void* Address) noexcept;
+// Whether a message's text parameter (WM_SETTINGCHANGE's area, say) is Expected, with its end;
+// read only where it can be.
+bool MessageTextIs(LPARAM lParam, const wchar_t* Expected) noexcept;
 
 // Tells every descendant of a top-level window that the system's colours changed. Windows tells
 // top-level windows only, and the common controls keep the colours they last heard of for the

@@ -20,6 +20,8 @@ struct TStreamDeleter {
 };
 using TStream = std::unique_ptr<IStream, TStreamDeleter>;
 
+constexpr SIZE_T PreparingStack = 128 * 1024;
+
 using TKeptStrips = std::map<std::wstring, TGpBitmap>;
 
 // Only the main thread reads or changes the kept strips; the preparing thread fills FPrepared,
@@ -78,8 +80,9 @@ void Prepare(std::vector<std::wstring> ResNames)
     std::erase_if(ResNames, [](const std::wstring& ResName) { return FKept.contains(ResName); });
     if (ResNames.empty()) return;
     FPreparing = std::move(ResNames);
-    // Without a thread the first use decodes the strip itself, as it would have anyway.
-    FThread.Reset(CreateThread(nullptr, 0, &DecodePrepared, nullptr, 0, nullptr));
+    // Without a thread the first use decodes the strip itself, as it would have anyway. A small
+    // stack: Wine commits a thread's whole stack and keeps it after the thread has ended.
+    FThread.Reset(CreateThread(nullptr, PreparingStack, &DecodePrepared, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
 }
 
 GpBitmap* Decoded(const std::wstring& ResName)

@@ -71,6 +71,8 @@ TMenuItem& AddItem(TMenuItem& Parent, const std::wstring& Caption = L"")
 
 std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
 
+std::wstring HeldCaption(const std::wstring& Caption, bool Held) { return Held ? TManagedSettings::ManagedCaption(Caption) : Caption; }
+
 // The two hotkeys: their index, the name they are stored under and the combination of the design.
 std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
 {
@@ -222,6 +224,8 @@ void TSolvaneForm::FormCreate()
     LockerListboxSmoothScrolling = NewLocker(false);
     LockerSkypeCorners = NewLocker(false);
     const TFormSettings Settings = ReadSettings();
+    FOwnSettings = Settings;
+    Managed.Refresh();
     Timeline::Mark("settings read");
     Link.SetLinkMode(true);
 
@@ -251,6 +255,8 @@ void TSolvaneForm::FormCreate()
     Timeline::Mark("panels styled, application icon");
     AfterTheTrayIcon.Add([this] {
         AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
+        FAutorunAsked = true;
+        ApplyAutostartPolicy();
         Timeline::Mark("autorun asked");
     });
     AfterTheTrayIcon.Add([this] {
@@ -259,10 +265,7 @@ void TSolvaneForm::FormCreate()
     });
     TrayIcon().SetOnPopupMenu([this](TObject*, TShiftState) { AfterTheTrayIcon.RunNow(); });
 
-    TIconHelper::SetIconStyle(Settings.IconStyle);
-    TrayMenuIconStyleOld.SetChecked(Settings.IconStyle == isOld);
-    TrayMenuIconStyleWin8.SetChecked(Settings.IconStyle == isWin8);
-    TrayMenuIconStyleWin10.SetChecked(Settings.IconStyle == isWin10);
+    ApplyIconStyle();
 
     TSolvane::SetOnDisableOverlappedContent([this](TObject*, bool Available, bool Value) { DesktopBackgroundChanged(Available, Value); });
     TSolvane::SetOnClientAreaAnimation([this](TObject*, bool Available, bool Value) {
@@ -274,7 +277,8 @@ void TSolvaneForm::FormCreate()
     });
     TSkypeBorder::SetOnEnabledChange([this](TObject*, bool Value) { SkypeCornersChanged(Value); });
     TSkypeBorder::SetOnSharingChange([this](TObject*, bool) { UpdateIcons(); });
-    TSkypeBorder::SetEnabled(Settings.SkypeCorners);
+    TSkypeBorder::SetEnabled(Managed.AtSessionStart(Policies::psSharingFrame, Settings.SkypeCorners));
+    SetStatesAtSessionStart(false);
     Timeline::Mark("switches read");
 
     HotKeyHandler = std::make_unique<THotKeyHendler>();
@@ -284,14 +288,18 @@ void TSolvaneForm::FormCreate()
     });
     HotKeyHandler->SetOnEnabled([this](TObject*, bool) { UpdateHotKeyCaptions(); });
     // The user's own combinations where stored; a hotkey switched off is not registered at all.
-    for (const auto& [Index, Name, Default] : HotKeyChoices()) {
-        const THotKeyValue Value = HotKeySettings::Read(Name, Default);
+    const auto Choices = HotKeyChoices();
+    for (size_t Row = 0; Row < Choices.size(); ++Row) {
+        const auto& [Index, Name, Default] = Choices[Row];
+        FOwnHotKeys[Row] = HotKeySettings::Read(Name, Default);
+        const THotKeyValue Value = Managed.HotKey(static_cast<int>(Row), FOwnHotKeys[Row]);
         if (!Value.IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Value);
     }
     HotKeyHandler->SetEnabled(true);
     Timeline::Mark("hotkeys registered");
 
     ApplyTexts();
+    ShowPolicies();
     FitWidthToCaptions();
     Timeline::Mark("texts applied");
     LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
@@ -426,7 +434,9 @@ bool TSolvaneForm::WriteSettings(TFormSettings Settings)
 // the next start a hotkey the user had switched off or changed.
 bool TSolvaneForm::SaveSettings()
 {
-    const bool Written = WriteSettings({static_cast<BYTE>(TIconHelper::IconStyle()), TSkypeBorder::Enabled()});
+    const BYTE Style = Managed.IconStyleManaged() ? FOwnSettings.IconStyle : static_cast<BYTE>(TIconHelper::IconStyle());
+    const bool Corners = Managed.Locked(Policies::psSharingFrame) ? FOwnSettings.SkypeCorners : TSkypeBorder::Enabled();
+    const bool Written = WriteSettings({Style, Corners});
     return StoreHotKeys() && Written;
 }
 
@@ -435,7 +445,12 @@ bool TSolvaneForm::StoreHotKeys()
 {
     bool Stored = true;
     if (!HotKeyHandler) return Stored;
-    for (const auto& [Index, Name, Default] : HotKeyChoices()) Stored = HotKeySettings::Write(Name, HotKeyHandler->GetHotKey(Index)) && Stored;
+    const auto Choices = HotKeyChoices();
+    for (size_t Row = 0; Row < Choices.size(); ++Row) {
+        const auto& [Index, Name, Default] = Choices[Row];
+        const THotKeyValue Own = Managed.HotKeyManaged(static_cast<int>(Row)) ? FOwnHotKeys[Row] : HotKeyHandler->GetHotKey(Index);
+        Stored = HotKeySettings::Write(Name, Own) && Stored;
+    }
     return Stored;
 }
 
@@ -463,8 +478,9 @@ void TSolvaneForm::SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Ite
             Locker.Unlock();
         }
     } Resume{*this, Locker};
-    Box.SetVisible(Available);
-    Item.SetVisible(Available);
+    const bool Shown = Available && !Managed.Removed(SwitchOf(Box));
+    Box.SetVisible(Shown);
+    Item.SetVisible(Shown);
     Box.SetChecked(Checked);
     Item.SetChecked(Checked);
     if (Also) Also();
@@ -484,8 +500,8 @@ void TSolvaneForm::UIEffectsChanged(bool Available, bool Value)
 {
     SwitchChanged(*LockerUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, Available, Value, [this, Available, Value] {
         if (!Available) return;
-        CheckBoxListboxSmoothScrolling.SetEnabled(Value);
-        TrayMenuListboxSmoothScrolling.SetEnabled(Value);
+        CheckBoxListboxSmoothScrolling.SetEnabled(SwitchChangeable(Policies::psSmoothScrolling));
+        TrayMenuListboxSmoothScrolling.SetEnabled(SwitchChangeable(Policies::psSmoothScrolling));
     });
 }
 
@@ -516,6 +532,8 @@ void TSolvaneForm::TrayMenuAutorunClick()
 
 void TSolvaneForm::IconStyleClick(TIconStyle Style)
 {
+    if (Managed.IconStyleManaged()) return;
+    FOwnSettings.IconStyle = Style;
     TIconHelper::SetIconStyle(Style);
     UpdateIcons();
 }
@@ -537,6 +555,8 @@ void TSolvaneForm::UpdateIcons()
 
 void TSolvaneForm::HotKeyPressed(int Index)
 {
+    // A switch that a policy holds does not change by its hotkey either.
+    if (Managed.Locked(Index == Design::HotKeyBackground ? Policies::psWallpaper : Policies::psAnimations)) return;
     if (Index == Design::HotKeyBackground)
         TSolvane::SetDisableOverlappedContent(!TSolvane::DisableOverlappedContent());
     else if (Index == Design::HotKeyAnimation)
@@ -551,8 +571,8 @@ void TSolvaneForm::UpdateHotKeyCaptions()
         if (Value.IsEmpty()) return std::wstring();
         return HotKeyHandler->Enabled() && HotKeyHandler->Registered(Index) ? Value.ToString() : LangText(91);
     };
-    TrayMenuBackground.SetCaption(LangText(3) + L"\t" + KeyText(Design::HotKeyBackground));
-    TrayMenuAnimation.SetCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation));
+    TrayMenuBackground.SetCaption(HeldCaption(LangText(3) + L"\t" + KeyText(Design::HotKeyBackground), Managed.Locked(Policies::psWallpaper)));
+    TrayMenuAnimation.SetCaption(HeldCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation), Managed.Locked(Policies::psAnimations)));
 }
 
 // Applied and stored while the dialog closes, so that a chosen hotkey survives a crash.
@@ -568,9 +588,14 @@ void TSolvaneForm::ChangeHotKeys()
     POINT Cursor{};
     GetCursorPos(&Cursor);
     const POINT Anchor = AnchorPoint(TrayIcon().GetIconRect(), Cursor);
-    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, Rows, [this, &Indexes](const std::array<THotKeyValue, 2>& Chosen) {
+    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, Rows, [this, &Indexes](std::array<THotKeyValue, 2> Chosen) {
+        for (int Row = 0; Row < 2; ++Row)
+            if (Managed.HotKeyManaged(Row)) Chosen[Row] = HotKeyHandler->GetHotKey(Indexes[Row]);
         const bool Changed = Chosen[0] != HotKeyHandler->GetHotKey(Indexes[0]) || Chosen[1] != HotKeyHandler->GetHotKey(Indexes[1]);
         const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
+        if (Refused < 0)
+            for (int Row = 0; Row < 2; ++Row)
+                if (!Managed.HotKeyManaged(Row)) FOwnHotKeys[Row] = Chosen[Row];
         // What is in force stays in force when it cannot be stored; the user learns it will not last.
         if (Refused < 0 && Changed && !StoreHotKeys()) TApplication::ShowError(LangText(414));
         UpdateHotKeyCaptions();
@@ -616,6 +641,129 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         // without a restart of Windows. The icon goes once, with the form, as at an Exit.
         if (Session::ClosesApplicationOnly(wParam, lParam)) TApplication::Terminate();
         return 0;
-    default: return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
+    default:
+        if (Policies::IsChangeMessage(Msg, lParam) && Managed.Refresh()) ApplyPolicies();
+        return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     }
+}
+
+Policies::TSwitch TSolvaneForm::SwitchOf(const TCheckBox& Box) noexcept
+{
+    for (const TSwitchRow& Row : SwitchRows())
+        if (&Row.Box == &Box) return Row.Switch;
+    return Policies::psSharingFrame; // every check box is a switch's
+}
+
+// What the policies decide, put in force at once: a change needs no restart.
+void TSolvaneForm::ApplyPolicies()
+{
+    ApplyIconStyle();
+    UpdateIcons();
+    ApplyHotKeyPolicies();
+    UpdateHotKeyCaptions();
+    ApplyAutostartPolicy();
+    // A state that is locked holds from the moment it is; one that is not waits for the next session.
+    SetStatesAtSessionStart(true);
+    ShowPolicies();
+    FitToText();
+}
+
+void TSolvaneForm::SetStatesAtSessionStart(bool LockedOnly)
+{
+    struct TOwner {
+        Policies::TSwitch Switch;
+        bool (*Read)();
+        void (*Write)(bool);
+    };
+    static const TOwner Owners[] = {
+        {Policies::psSharingFrame, [] { return TSkypeBorder::Enabled(); }, &TSkypeBorder::SetEnabled},
+        {Policies::psWallpaper, [] { return !TSolvane::DisableOverlappedContent(); }, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
+        {Policies::psAnimations, [] { return TSolvane::ClientAreaAnimation(); }, [](bool On) { TSolvane::SetClientAreaAnimation(On); }},
+        {Policies::psUIEffects, [] { return TSolvane::UIEffects(); }, [](bool On) { TSolvane::SetUIEffects(On); }},
+        {Policies::psSmoothScrolling, [] { return TSolvane::ListboxSmoothScrolling(); }, &TSolvane::SetListboxSmoothScrolling}};
+    for (const TOwner& Owner : Owners) {
+        if (LockedOnly && !Managed.Locked(Owner.Switch)) continue;
+        const bool Now = Owner.Read();
+        if (Managed.AtSessionStart(Owner.Switch, Now) != Now) Owner.Write(!Now);
+    }
+}
+
+void TSolvaneForm::ApplyIconStyle()
+{
+    const BYTE Style = Managed.IconStyle(FOwnSettings.IconStyle);
+    TIconHelper::SetIconStyle(Style);
+    TrayMenuIconStyleOld.SetChecked(Style == isOld);
+    TrayMenuIconStyleWin8.SetChecked(Style == isWin8);
+    TrayMenuIconStyleWin10.SetChecked(Style == isWin10);
+}
+
+// Each row as the policy has it, or the user's own again when the policy went.
+void TSolvaneForm::ApplyHotKeyPolicies()
+{
+    std::array<int, 2> Indexes{};
+    std::array<THotKeyValue, 2> InForce{};
+    for (int Row = 0; Row < 2; ++Row) {
+        Indexes[Row] = std::get<0>(HotKeyChoices()[Row]);
+        InForce[Row] = Managed.HotKey(Row, FOwnHotKeys[Row]);
+    }
+    HotKeyRules::Apply(*HotKeyHandler, Indexes, InForce);
+}
+
+// Asked only once the autostart question has been answered (after the tray icon, or at the
+// menu's first opening), which is when the menu's item shows it.
+void TSolvaneForm::ApplyAutostartPolicy()
+{
+    const std::optional<bool>& Forced = Managed.Autostart();
+    if (!Forced || !FAutorunAsked) return;
+    if (AutorunManager->IsAutorun() != *Forced) *Forced ? AutorunManager->Autorun() : AutorunManager->DeleteAutorun();
+    AutorunChanged(AutorunManager->IsAutorun());
+}
+
+// What a policy takes away or holds, in the flyout and the menu, greyed with captions that say why.
+void TSolvaneForm::ShowPolicies()
+{
+    // The owners' last reports again, now read through the policies.
+    DesktopBackgroundChanged(TSolvane::DisableOverlappedContentAvailable(), TSolvane::DisableOverlappedContent());
+    SwitchChanged(*LockerAnimations, CheckBoxAnimation, TrayMenuAnimation, TSolvane::ClientAreaAnimationAvailable(), TSolvane::ClientAreaAnimation());
+    UIEffectsChanged(TSolvane::UIEffectsAvailable(), TSolvane::UIEffects());
+    SwitchChanged(*LockerListboxSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling,
+                  TSolvane::ListboxSmoothScrollingAvailable(), TSolvane::ListboxSmoothScrolling());
+    const bool Corners = !Managed.Removed(Policies::psSharingFrame);
+    CheckBoxSkypeCorners.SetVisible(Corners);
+    TrayMenuSkypeCorners.SetVisible(Corners);
+    for (const TSwitchRow& Row : SwitchRows()) {
+        const bool Held = Managed.Locked(Row.Switch);
+        Row.Box.SetEnabled(SwitchChangeable(Row.Switch));
+        Row.Item.SetEnabled(SwitchChangeable(Row.Switch));
+        Row.Box.SetCaption(HeldCaption(LangText(Row.TextId), Held));
+        // The wallpaper's and the animations' items also name their hotkeys.
+        if (Row.Switch != Policies::psWallpaper && Row.Switch != Policies::psAnimations) Row.Item.SetCaption(HeldCaption(LangText(Row.TextId), Held));
+    }
+    UpdateHotKeyCaptions();
+    // The dialog changes only the rows that no policy holds: with both held it has nothing to offer.
+    const bool BothHotKeys = Managed.HotKeyManaged(0) && Managed.HotKeyManaged(1);
+    const std::tuple<TMenuItem*, UINT, bool> Items[] = {{&TrayMenuHotKeys, 400, BothHotKeys},
+                                                        {&TrayMenuAutorun, 6, Managed.Autostart().has_value()},
+                                                        {&TrayMenuIconStyle, 70, Managed.IconStyleManaged()}};
+    for (const auto& [Item, TextId, Held] : Items) {
+        Item->SetEnabled(!Held);
+        Item->SetCaption(HeldCaption(LangText(TextId), Held));
+    }
+}
+
+// Smooth scrolling of list boxes works only with UI effects on.
+bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
+{
+    if (Managed.Locked(Switch)) return false;
+    return Switch != Policies::psSmoothScrolling || !TSolvane::UIEffectsAvailable() || TSolvane::UIEffects();
+}
+
+// The switches' rows in the flyout's order, which is also the policies'.
+std::array<TSolvaneForm::TSwitchRow, Policies::SwitchCount> TSolvaneForm::SwitchRows() noexcept
+{
+    return {{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, 20},
+             {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, 3},
+             {Policies::psAnimations, CheckBoxAnimation, TrayMenuAnimation, 7},
+             {Policies::psUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, 21},
+             {Policies::psSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, 22}}};
 }

@@ -12,6 +12,7 @@
 #include "Desktop.Icons.h"
 #include "Forms.Menus.h"
 #include "HotKey.Handler.h"
+#include "Main.Managed.h"
 #include "Tray.Notify.Controls.h"
 #include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
@@ -108,12 +109,35 @@ private:
     void OpenPersonalization();
     void OpenWebsite();
 
+    // The organisation's policies: put in force at the start and whenever Windows says they changed.
+    struct TSwitchRow {
+        Policies::TSwitch Switch;
+        TCheckBox& Box;
+        TMenuItem& Item;
+        UINT TextId;
+    };
+    std::array<TSwitchRow, Policies::SwitchCount> SwitchRows() noexcept;
+    Policies::TSwitch SwitchOf(const TCheckBox& Box) noexcept;
+    bool SwitchChangeable(Policies::TSwitch Switch) const noexcept;
+    void ApplyPolicies();
+    // Only the locked states after the start: the others wait for the next session.
+    void SetStatesAtSessionStart(bool LockedOnly);
+    void ApplyIconStyle();
+    void ApplyHotKeyPolicies();
+    void ApplyAutostartPolicy();
+    void ShowPolicies();
+
     std::shared_ptr<ILocker> LockerAutorun;
     std::shared_ptr<ILocker> LockerDesktopBackground;
     std::shared_ptr<ILocker> LockerAnimations;
     std::shared_ptr<ILocker> LockerUIEffects;
     std::shared_ptr<ILocker> LockerListboxSmoothScrolling;
     std::shared_ptr<ILocker> LockerSkypeCorners;
+    TManagedSettings Managed;
+    // The user's own choices where a policy puts another in force: what is stored.
+    TFormSettings FOwnSettings;
+    std::array<THotKeyValue, 2> FOwnHotKeys;
+    bool FAutorunAsked = false;
     TUIInfo FUIInfo = UIInfoHide;
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;

@@ -75,6 +75,7 @@ const TText Table[] = {
      L"Solvane не удалось сохранить горячие клавиши. Они действуют до закрытия Solvane."},
     {415, L"Solvane could not store its settings. The next start will have the earlier ones.",
      L"Solvane не удалось сохранить настройки. При следующем запуске будут прежние."},
+    {416, L"Managed by your organisation", L"Управляется вашей организацией"},
     {600, L"Open", L"Открыть"},
 };
 

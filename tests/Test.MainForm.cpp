@@ -789,3 +789,108 @@ TEST_F(MainForm, ADpiChangeWithoutAValidRectangleOrResolutionIsIgnored)
 }
 
 } // namespace
+
+namespace {
+
+// The organisation's policies in the user's hive, where Group Policy writes them; gone afterwards.
+class ManagedForm : public MainForm {
+protected:
+    void SetUp() override
+    {
+        MainForm::SetUp();
+        ClearPolicies();
+    }
+    void TearDown() override
+    {
+        MainForm::TearDown();
+        ClearPolicies();
+    }
+    static void ClearPolicies() { RegDeleteKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Solvane", KEY_WOW64_64KEY, 0); }
+    static void Policy(const wchar_t* Name, DWORD Value)
+    {
+        TRegKey Key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Solvane", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                                  Key.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(Key.Get(), Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)), ERROR_SUCCESS);
+    }
+    // What Group Policy broadcasts after it has applied a change.
+    void Broadcast() { SendMessageW(Form->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy")); }
+    static std::wstring Managed(UINT Id) { return Text(Id) + L" (" + Text(416) + L")"; }
+};
+
+TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenTheyGo)
+{
+    Store(L"Icon Style", isWin8);
+    Store(L"HotKeyBackground", MOD_ALT << 16 | VK_F9);
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
+    Policy(L"IconStyle", isOld);
+    Policy(L"HotKeyBackground", 0);
+    Policy(L"UIEffectsAtSessionStart", 0);
+    Policy(L"UIEffectsLocked", 1);
+    Policy(L"AnimationsAvailable", 0);
+    Policy(L"HotKeyAnimation", 0); // both hotkeys held: the dialog has nothing to offer
+    Create();
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::UIEffects(); })) << "the state at the start of the session";
+    FlushPostedMessages();
+    EXPECT_EQ(TIconHelper::IconStyle(), isOld);
+    EXPECT_FALSE(Form->TrayMenuIconStyle.Enabled());
+    EXPECT_TRUE(Form->TrayMenuIconStyleOld.Checked());
+    EXPECT_EQ(Form->TrayMenuIconStyle.Caption(), Managed(70));
+    EXPECT_TRUE(Form->HotKeys().GetHotKey(10).IsEmpty());
+    EXPECT_FALSE(Form->TrayMenuHotKeys.Enabled());
+    EXPECT_FALSE(Form->CheckBoxUIEffects.Checked());
+    EXPECT_FALSE(Form->CheckBoxUIEffects.Enabled());
+    EXPECT_FALSE(Form->TrayMenuUIEffects.Enabled());
+    EXPECT_EQ(Form->CheckBoxUIEffects.Caption(), Managed(21));
+    EXPECT_EQ(Form->TrayMenuUIEffects.Caption(), Managed(21));
+    EXPECT_FALSE(Form->CheckBoxAnimation.Visible());
+    EXPECT_FALSE(Form->TrayMenuAnimation.Visible());
+    EXPECT_TRUE(Form->CheckBoxBackground.Visible() && Form->CheckBoxBackground.Enabled());
+
+    // The policies go while the program runs: the user's own again, at once.
+    ClearPolicies();
+    Broadcast();
+    FlushPostedMessages();
+    EXPECT_EQ(TIconHelper::IconStyle(), isWin8);
+    EXPECT_TRUE(Form->TrayMenuIconStyle.Enabled());
+    EXPECT_EQ(Form->TrayMenuIconStyle.Caption(), Text(70));
+    EXPECT_EQ(Form->HotKeys().GetHotKey(10), THotKeyValue::Create(MOD_ALT, VK_F9));
+    EXPECT_TRUE(Form->TrayMenuHotKeys.Enabled());
+    EXPECT_TRUE(Form->CheckBoxUIEffects.Enabled());
+    EXPECT_EQ(Form->CheckBoxUIEffects.Caption(), Text(21));
+    EXPECT_TRUE(Form->CheckBoxAnimation.Visible());
+    EXPECT_TRUE(Form->TrayMenuAnimation.Visible());
+    EXPECT_FALSE(TSolvane::UIEffects()) << "a state set at the start stays until the user changes it";
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin8});
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
+}
+
+TEST_F(ManagedForm, APolicyThatComesWhileTheProgramRunsHoldsAtOnceAndTheUsersChoiceIsStored)
+{
+    Store(L"Icon Style", isWin10);
+    Store(L"HotKeyBackground", MOD_ALT << 16 | VK_F9);
+    SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, true);
+    Create();
+    Policy(L"IconStyle", isOld);
+    Policy(L"HotKeyBackground", (MOD_CONTROL | MOD_WIN) << 16 | VK_F9);
+    Policy(L"AnimationsAtSessionStart", 0);
+    Broadcast();
+    FlushPostedMessages();
+    EXPECT_EQ(TIconHelper::IconStyle(), isOld);
+    EXPECT_EQ(Form->HotKeys().GetHotKey(10), THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F9));
+    EXPECT_EQ(Form->TrayMenuBackground.Caption(), Text(3) + L"\t" + THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F9).ToString());
+    EXPECT_TRUE(TSolvane::ClientAreaAnimation()) << "a state that is not locked waits for the next session";
+    Policy(L"AnimationsLocked", 1);
+    Broadcast();
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::ClientAreaAnimation(); })) << "a locked state holds at once";
+    FlushPostedMessages();
+    EXPECT_FALSE(Form->CheckBoxAnimation.Enabled());
+    EXPECT_EQ(Form->TrayMenuAnimation.Caption(), Managed(7) + L"\t" + THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4).ToString());
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin10});
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "Core.Policies.h"
+
+#include "Core.Handles.h"
+#include "Forms.Window.h"
+#include "HotKey.Rules.h"
+#include "HotKey.Settings.h"
+
+namespace Policies {
+
+namespace {
+
+constexpr DWORD LargestHotKey = 0x000F00FF; // every modifier, the largest virtual key
+
+// Every value, by name, as the templates write them. The order is the readers': the two hotkeys,
+// autostart, the icon style, then for each switch from the top its availability, its state at
+// the start of a session and that state's lock.
+constexpr std::array<TValueRule, 4 + 3 * SwitchCount> AllRules{{
+    {L"HotKeyBackground", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyAnimation", 0, LargestHotKey, pvHotKey},
+    {L"Autostart", 0, 1},
+    {L"IconStyle", 0, 2},
+    {L"SharingFrameAvailable", 0, 1},
+    {L"SharingFrameAtSessionStart", 0, 1},
+    {L"SharingFrameLocked", 0, 1},
+    {L"WallpaperAvailable", 0, 1},
+    {L"WallpaperAtSessionStart", 0, 1},
+    {L"WallpaperLocked", 0, 1},
+    {L"AnimationsAvailable", 0, 1},
+    {L"AnimationsAtSessionStart", 0, 1},
+    {L"AnimationsLocked", 0, 1},
+    {L"UIEffectsAvailable", 0, 1},
+    {L"UIEffectsAtSessionStart", 0, 1},
+    {L"UIEffectsLocked", 0, 1},
+    {L"SmoothScrollingAvailable", 0, 1},
+    {L"SmoothScrollingAtSessionStart", 0, 1},
+    {L"SmoothScrollingLocked", 0, 1},
+}};
+enum TRuleIndex { riHotKeyBackground, riHotKeyAnimation, riAutostart, riIconStyle, riFirstSwitch };
+enum TSwitchValue { svAvailable, svAtSessionStart, svLocked };
+
+const TValueRule& SwitchRule(int Switch, TSwitchValue Value) { return AllRules[riFirstSwitch + 3 * Switch + Value]; }
+
+// The value of one hive when it is one the rule takes.
+std::optional<DWORD> ReadValid(HKEY Key, const TValueRule& Rule)
+{
+    if (!Key) return std::nullopt;
+    const std::optional<DWORD> Value = ReadDwordValue(Key, nullptr, Rule.Name);
+    if (!Value || *Value < Rule.Low || *Value > Rule.High) return std::nullopt;
+    if (Rule.Kind == pvHotKey && *Value != 0 && !HotKeyRules::IsUsable(HotKeySettings::FromStored(*Value))) return std::nullopt;
+    return Value;
+}
+
+std::optional<DWORD> ReadValid(HKEY Machine, HKEY User, const TValueRule& Rule)
+{
+    if (const std::optional<DWORD> Value = ReadValid(Machine, Rule)) return Value;
+    return ReadValid(User, Rule);
+}
+
+// The state and its lock go together, from the hive that sets the state.
+void ReadSessionStart(HKEY Machine, HKEY User, int Switch, TSwitchPolicy& Policy)
+{
+    for (HKEY Hive : {Machine, User}) {
+        if (const std::optional<DWORD> Value = ReadValid(Hive, SwitchRule(Switch, svAtSessionStart))) {
+            Policy.AtSessionStart = *Value != 0;
+            Policy.Locked = ReadValid(Hive, SwitchRule(Switch, svLocked)).value_or(0) != 0;
+            return;
+        }
+    }
+}
+
+TRegKey OpenPolicies(HKEY Hive)
+{
+    TRegKey Key;
+    // Group Policy writes the 64-bit view; the 32-bit build reads it too. Older Windows without
+    // that view ignores the flag.
+    if (RegOpenKeyExW(Hive, Policies::Key, 0, KEY_READ | KEY_WOW64_64KEY, Key.Receive()) != ERROR_SUCCESS) Key.Release();
+    return Key;
+}
+
+} // namespace
+
+std::span<const TValueRule> Rules() noexcept { return AllRules; }
+
+TPolicies Read(HKEY Machine, HKEY User)
+{
+    TPolicies Result;
+    Result.HotKeys[0] = ReadValid(Machine, User, AllRules[riHotKeyBackground]);
+    Result.HotKeys[1] = ReadValid(Machine, User, AllRules[riHotKeyAnimation]);
+    if (const auto Value = ReadValid(Machine, User, AllRules[riAutostart])) Result.Autostart = *Value != 0;
+    if (const auto Value = ReadValid(Machine, User, AllRules[riIconStyle])) Result.IconStyle = static_cast<BYTE>(*Value);
+    for (int Switch = 0; Switch < SwitchCount; ++Switch) {
+        TSwitchPolicy& Policy = Result.Switches[Switch];
+        Policy.Removed = ReadValid(Machine, User, SwitchRule(Switch, svAvailable)) == 0u;
+        ReadSessionStart(Machine, User, Switch, Policy);
+    }
+    return Result;
+}
+
+TPolicies Read()
+{
+    const TRegKey Machine = OpenPolicies(HKEY_LOCAL_MACHINE), User = OpenPolicies(HKEY_CURRENT_USER);
+    return Read(Machine.Get(), User.Get());
+}
+
+bool IsChangeMessage(UINT Msg, LPARAM lParam) noexcept
+{
+    // Any process can send the message with any value: the text is read only where it can be.
+    return Msg == WM_SETTINGCHANGE && MessageTextIs(lParam, ChangeArea);
+}
+
+} // namespace Policies

@@ -1,0 +1,34 @@
+#include "Main.Managed.h"
+
+#include "Core.Language.h"
+#include "HotKey.Settings.h"
+
+namespace {
+constexpr UINT ManagedText = 416;
+}
+
+bool TManagedSettings::Refresh()
+{
+    Policies::TPolicies Read = Policies::Read();
+    if (Read == FPolicies) return false;
+    FPolicies = Read;
+    return true;
+}
+
+bool TManagedSettings::AtSessionStart(Policies::TSwitch Switch, bool Own) const noexcept
+{
+    return FPolicies.Switches[Switch].AtSessionStart.value_or(Own);
+}
+
+THotKeyValue TManagedSettings::HotKey(int Row, THotKeyValue Own) const noexcept
+{
+    return FPolicies.HotKeys[Row] ? HotKeySettings::FromStored(*FPolicies.HotKeys[Row]) : Own;
+}
+
+std::wstring TManagedSettings::ManagedCaption(const std::wstring& Caption)
+{
+    // A hotkey's column stays the last one; the note goes with the text.
+    const size_t Tab = Caption.find(L'\t');
+    const std::wstring Note = L" (" + TLang::GetString(ManagedText) + L")";
+    return Tab == std::wstring::npos ? Caption + Note : Caption.substr(0, Tab) + Note + Caption.substr(Tab);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The organisation's policies in the main form's terms: which switch is taken away or locked,
+// which state a switch starts the session in, and which look, hotkeys and autostart are in
+// force. What the user chose stays the user's: the form keeps and stores it beside what a policy
+// puts in force, so that it comes back when the policy goes.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "Core.Policies.h"
+#include "HotKey.h"
+
+class TManagedSettings {
+public:
+    // Reads the policies in force; true when they differ from the last reading.
+    bool Refresh();
+
+    bool Removed(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Removed; }
+    bool Locked(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Locked; }
+    // The policy's state for the start of a session where it sets one, else Own.
+    bool AtSessionStart(Policies::TSwitch Switch, bool Own) const noexcept;
+    bool IconStyleManaged() const noexcept { return FPolicies.IconStyle.has_value(); }
+    BYTE IconStyle(BYTE Own) const noexcept { return FPolicies.IconStyle.value_or(Own); }
+    bool HotKeyManaged(int Row) const noexcept { return FPolicies.HotKeys[Row].has_value(); }
+    THotKeyValue HotKey(int Row, THotKeyValue Own) const noexcept;
+    const std::optional<bool>& Autostart() const noexcept { return FPolicies.Autostart; }
+
+    // The caption of a menu item that a policy holds: its own text and the managed note.
+    static std::wstring ManagedCaption(const std::wstring& Caption);
+
+private:
+    Policies::TPolicies FPolicies;
+};
