@@ -11,9 +11,9 @@ void TIconHelper::SetIconStyle(BYTE Value) noexcept
 
 TIconStyle TIconHelper::DefaultIconStyle() { return Versions::IsWindows10OrGreater() ? isWin10 : isWin8; }
 
-std::wstring TIconHelper::StylePrefix(TIconStyle Style)
+std::wstring TIconHelper::StylePrefix()
 {
-    switch (Style) {
+    switch (FIconStyle) {
     case isWin8: return L"Win8";
     case isWin10: return L"Win10";
     default: return L"Old";
@@ -21,25 +21,15 @@ std::wstring TIconHelper::StylePrefix(TIconStyle Style)
 }
 
 // A resolution of 0 or below counts as 96.
-std::wstring TIconHelper::IconListName(TIconStyle Style, int Dpi, bool LightTaskbar)
+std::wstring TIconHelper::GetIconListName(int Dpi, bool LightTaskbar)
 {
     const int Size = Dpi <= 96 ? 16 : Dpi <= 120 ? 20 : Dpi <= 144 ? 24 : 32;
-    return StylePrefix(Style) + L"IconList" + std::to_wstring(Size) + (LightTaskbar ? L"OnLight" : L"");
+    return StylePrefix() + L"IconList" + std::to_wstring(Size) + (LightTaskbar ? L"OnLight" : L"");
 }
 
-std::wstring TIconHelper::ImageListName(TIconStyle Style, int Dpi, bool DarkFlyout)
+std::wstring TIconHelper::GetImageListName(int Dpi, bool DarkFlyout)
 {
-    return StylePrefix(Style) + L"ImageList" + (Dpi <= 96 ? L"32" : L"44") + (DarkFlyout ? L"OnDark" : L"");
-}
-
-std::wstring TIconHelper::GetIconListName(int Dpi, bool LightTaskbar) { return IconListName(FIconStyle, Dpi, LightTaskbar); }
-
-std::wstring TIconHelper::GetImageListName(int Dpi, bool DarkFlyout) { return ImageListName(FIconStyle, Dpi, DarkFlyout); }
-
-std::vector<std::wstring> TIconHelper::DefaultLookStrips(TIconParams IconParams, int Dpi)
-{
-    const TIconStyle Style = DefaultIconStyle();
-    return {IconListName(Style, Dpi, IconParams.LightTaskbar), ImageListName(Style, Dpi, IconParams.DarkFlyout)};
+    return StylePrefix() + L"ImageList" + (Dpi <= 96 ? L"32" : L"44") + (DarkFlyout ? L"OnDark" : L"");
 }
 
 // In the old look the red dot lies under the wallpaper and the red frame above it.

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "Helpers.Images.Generator.h"
 
@@ -40,14 +39,9 @@ public:
     static std::wstring GetIconListName(int Dpi, bool LightTaskbar = false);
     static std::wstring GetImageListName(int Dpi, bool DarkFlyout = false);
     static Images::TIconIndexes GetIconIndexes(TIconParams IconParams);
-    // The strips of the tray icon and the header picture for Params in the default look: what
-    // the first pictures take unless the user chose another look.
-    static std::vector<std::wstring> DefaultLookStrips(TIconParams IconParams, int Dpi);
 
 private:
-    static std::wstring StylePrefix(TIconStyle Style = FIconStyle);
-    static std::wstring IconListName(TIconStyle Style, int Dpi, bool LightTaskbar);
-    static std::wstring ImageListName(TIconStyle Style, int Dpi, bool DarkFlyout);
+    static std::wstring StylePrefix();
 
     static inline TIconStyle FIconStyle = isWin8;
 };

@@ -17,12 +17,9 @@
 #include "Desktop.Theme.h"
 #include "Desktop.h"
 #include "Forms.Application.h"
-#include "Forms.Dialogs.h"
 #include "Forms.Forms.h"
 #include "Helpers.Images.Generator.h"
-#include "Helpers.Images.Strips.h"
 #include "MainUnit.h"
-#include "Tray.Notify.Look.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
 
@@ -56,15 +53,6 @@ void ActivateFirstInstance() noexcept
         ShowWindowAsync(Window, SW_SHOW);
         SetForegroundWindow(Window);
     }
-}
-
-// The first pictures' strips decode on a second thread while this one builds the form: the
-// decoder's first use is the dearest step of the first picture.
-void PrepareFirstStrips()
-{
-    const TSystemLook& Look = TSystemTheme::Look();
-    const TIconParams Shades{false, false, Look.LightTaskbar, Tray::Notify::Look::IsDarkFlyout(Look)};
-    Images::Strips::Prepare(TIconHelper::DefaultLookStrips(Shades, Dialogs::SystemDpi()));
 }
 
 int RunEntry()
@@ -125,7 +113,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TModuleScope Theme(&TSystemTheme::InitializeModule, &TSystemTheme::FinalizeModule);
         Timeline::Mark("language, autorun, desktop and theme modules");
         TModuleScope Icons(&TIconHelper::InitializeModule, nullptr);
-        TModuleScope FirstStrips(&PrepareFirstStrips, nullptr);
         return RunEntry();
     } catch (const std::exception& Error) {
         TApplication::ShowException(Error);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "Desktop.Icons.h"
-#include "Helpers.Images.Strips.h"
 #include "TestSupport.h"
 
 using namespace Gdiplus::DllExports;
@@ -272,46 +271,9 @@ TEST_F(Icons, AMissingStripRaisesAndLeavesNothingBehind)
 {
     const int Before = CountGdiObjects();
     EXPECT_THROW(Images::GenerateImage(L"NoSuchStrip16", {0, 1}), Images::EImageError);
-    // Prepared on the second thread, it is reported where it is used, as before.
-    Images::Strips::Prepare({L"NoSuchStrip16"});
+    // Nothing is kept of it: the next use fails as well.
     EXPECT_THROW(Images::GenerateImage(L"NoSuchStrip16", {0, 1}), Images::EImageError);
     EXPECT_EQ(CountGdiObjects(), Before);
-}
-
-std::vector<ARGB> Pixels(const Images::TGpBitmap& Picture)
-{
-    UINT Width = 0, Height = 0;
-    GdipGetImageWidth(Picture.get(), &Width);
-    GdipGetImageHeight(Picture.get(), &Height);
-    std::vector<ARGB> Result;
-    for (UINT Y = 0; Y < Height; ++Y)
-        for (UINT X = 0; X < Width; ++X) GdipBitmapGetPixel(Picture.get(), X, Y, &Result.emplace_back());
-    return Result;
-}
-
-// The strips the start-up decodes on its second thread are the default look's, and what is
-// composed from them is, pixel for pixel, what is composed from strips decoded where they are used.
-TEST_F(Icons, PicturesFromStripsPreparedAtStartUpAreThoseFromStripsDecodedOnUse)
-{
-    TIconHelper::SetIconStyle(TIconHelper::DefaultIconStyle());
-    for (int Dpi : {96, 120, 144, 192}) {
-        for (const TIconParams Shades : {TIconParams{false, false, false, false}, TIconParams{false, false, true, true}}) {
-            const std::vector<std::wstring> Names = TIconHelper::DefaultLookStrips(Shades, Dpi);
-            ASSERT_EQ(Names, (std::vector<std::wstring>{TIconHelper::GetIconListName(Dpi, Shades.LightTaskbar),
-                                                         TIconHelper::GetImageListName(Dpi, Shades.DarkFlyout)}));
-            for (const Images::TIconIndexes& Frames : {Images::TIconIndexes{0}, Images::TIconIndexes{0, 1, 2, 3}}) {
-                for (const std::wstring& Name : Names) {
-                    Images::Strips::Forget();
-                    const std::vector<ARGB> OnUse = Pixels(Images::GenerateImage(Name, Frames));
-                    Images::Strips::Forget();
-                    Images::Strips::Prepare(Names);
-                    const std::vector<ARGB> Prepared = Pixels(Images::GenerateImage(Name, Frames));
-                    ASSERT_FALSE(OnUse.empty());
-                    EXPECT_EQ(Prepared, OnUse) << Dpi << " " << std::string(Name.begin(), Name.end()) << " " << Frames.size();
-                }
-            }
-        }
-    }
 }
 
 TEST_F(Icons, BuildingAndDestroyingPicturesLeavesNoGdiObjects)
