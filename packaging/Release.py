@@ -3,7 +3,8 @@
 
     Release.py codes VERSION PLATFORM FILE...   prints the product code and the package code
     Release.py stamp MSI PACKAGE_CODE EPOCH     writes both into the package's summary information
-    Release.py zip OUT EPOCH FILE...            writes a zip whose entries carry the time EPOCH
+    Release.py zip OUT EPOCH FILE...            writes a zip whose entries carry the time EPOCH; a
+                                                FILE given as NAME=PATH goes in as NAME
     Release.py publisher                        prints the publisher, the executables' CompanyName
     Release.py upgrade-code                     prints the upgrade code every package shares
     Release.py website                          prints the program's website, text 12 of its strings
@@ -142,8 +143,9 @@ def write_zip(out, epoch, files):
     when = max(int(epoch), 315532800)  # a zip cannot hold a time before 1980
     stamp_time = time.gmtime(when)[:6]
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        for name in files:
-            entry = zipfile.ZipInfo(os.path.basename(name), date_time=stamp_time)
+        for given in files:
+            inside, _, name = given.rpartition("=")
+            entry = zipfile.ZipInfo(inside or os.path.basename(name), date_time=stamp_time)
             entry.create_system = 0  # as Windows' own zip folders write it
             entry.external_attr = 0x20  # the archive attribute, no Unix mode of the build machine
             entry.compress_type = zipfile.ZIP_DEFLATED

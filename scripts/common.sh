@@ -129,7 +129,7 @@ use_windows_colours() {
 }
 
 # The release in build/dist from the built executables: both Windows Installer packages, the
-# portable zip with its README.txt, SHA256SUMS over them, and the winget and Scoop manifests
+# portable zip with its README.txt, the administrative templates (beside them and in the zip), SHA256SUMS over them, and the winget and Scoop manifests
 # whose download addresses follow RELEASE_URL ({version} and {file} replaced; by default under
 # the program's website). Every file carries the time the build took from the commit, so two
 # builds of one commit give the same bytes.
@@ -146,10 +146,16 @@ package_dist() {
   bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$BUILD/x86/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x86.msi"
   stage=$(mktemp -d)
   sed -e "s|@VERSION@|$version|" -e "s|@WEBSITE@|$website|" "$ROOT/packaging/README.txt" | sed 's/$/\r/' > "$stage/README.txt"
+  # The administrative templates, laid out as Windows' policy definitions folder holds them.
+  cp -r "$ROOT/packaging/policies" "$dist/PolicyDefinitions"
+  local templates
+  templates=$(cd "$dist" && find PolicyDefinitions -type f | LC_ALL=C sort)
   python3 "$ROOT/packaging/Release.py" zip "$dist/Solvane-$version-portable.zip" "$epoch" \
-    "$BUILD/x64/Solvane64.exe" "$BUILD/x86/Solvane32.exe" "$stage/README.txt"
+    "$BUILD/x64/Solvane64.exe" "$BUILD/x86/Solvane32.exe" "$stage/README.txt" \
+    $(for t in $templates; do printf '%s=%s ' "$t" "$dist/$t"; done)
   rm -rf "$stage"
-  (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-portable.zip" > SHA256SUMS)
+  # shellcheck disable=SC2086
+  (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-portable.zip" $templates > SHA256SUMS)
   template=${RELEASE_URL:-}
   [ -n "$template" ] || template="${website}download/{version}/{file}"
   python3 "$ROOT/packaging/Manifests.py" "$dist" "$version" "$template"

@@ -28,6 +28,11 @@ with open(os.path.join(BUILD, "x64", "generated", "version.txt")) as f:
 EXES = {"x64": os.path.join(BUILD, "x64", "Solvane64.exe"), "x86": os.path.join(BUILD, "x86", "Solvane32.exe")}
 MSIS = {arch: os.path.join(DIST, f"Solvane-{VERSION}-{arch}.msi") for arch in EXES}
 ZIP = os.path.join(DIST, f"Solvane-{VERSION}-portable.zip")
+# The administrative templates, beside the packages as in Windows' policy definitions folder.
+SOURCE_TEMPLATES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "policies")
+TEMPLATES = sorted(os.path.relpath(os.path.join(d, f), SOURCE_TEMPLATES).replace(os.sep, "/")
+                   for d, _, files in os.walk(SOURCE_TEMPLATES) for f in files)
+TEMPLATES = ["PolicyDefinitions/" + t for t in TEMPLATES]
 
 
 def read(path):
@@ -161,11 +166,14 @@ class Contents(unittest.TestCase):
                 self.assertEqual([os.path.basename(f) for f in found], [os.path.basename(EXES[arch])], arch)
                 self.assertEqual(read(found[0]), read(EXES[arch]), arch)
 
-    def test_the_zip_holds_both_executables_and_the_readme_and_nothing_else(self):
+    def test_the_zip_holds_both_executables_the_readme_and_the_templates_and_nothing_else(self):
         with zipfile.ZipFile(ZIP) as archive:
-            self.assertEqual(sorted(archive.namelist()), ["README.txt", "Solvane32.exe", "Solvane64.exe"])
+            self.assertEqual(sorted(archive.namelist()), sorted(["README.txt", "Solvane32.exe", "Solvane64.exe"] + TEMPLATES))
             for exe in EXES.values():
                 self.assertEqual(archive.read(os.path.basename(exe)), read(exe))
+            for template in TEMPLATES:
+                self.assertEqual(archive.read(template), read(os.path.join(DIST, template)), template)
+                self.assertEqual(read(os.path.join(DIST, template)), read(os.path.join(SOURCE_TEMPLATES, template.split("/", 1)[1])), template)
             readme = archive.read("README.txt").decode("utf-8")
         self.assertIn(f"Solvane {VERSION}", readme)
         for subject in ("Ctrl+Win+]", "Ctrl+Win+[", "Autostart with Windows", "Removing it", "not code-signed"):
@@ -176,7 +184,7 @@ class Contents(unittest.TestCase):
         result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST, capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         listed = sorted(line.split()[1] for line in read(os.path.join(DIST, "SHA256SUMS")).decode().splitlines())
-        self.assertEqual(listed, sorted([os.path.basename(m) for m in MSIS.values()] + [os.path.basename(ZIP)]))
+        self.assertEqual(listed, sorted([os.path.basename(m) for m in MSIS.values()] + [os.path.basename(ZIP)] + TEMPLATES))
 
 
 # The properties that the published schemas (winget 1.10.0, Scoop's manifest schema) require.

@@ -380,6 +380,25 @@ TEST_F(Install, AnAutostartOfAnotherCopyStays)
     EXPECT_EQ(RunValue(), Elsewhere) << "a portable copy's autostart is not the package's to remove";
 }
 
+// An administrator's silent install with autostart: on for the installing user, and gone with
+// the product; an install without the property leaves autostart as it was.
+TEST_F(Install, AutostartAskedOnTheCommandLineComesAndGoesWithTheProduct)
+{
+    for (const wchar_t* Arch : {L"x64", L"x86"}) {
+        SCOPED_TRACE(std::string(Arch, Arch + 3));
+        const std::wstring Msi = Package(Arch), Exe = InstallFolder() + (std::wstring(Arch) == L"x64" ? L"\\Solvane64.exe" : L"\\Solvane32.exe");
+        ASSERT_EQ(InstallPackage(Msi), 0u);
+        EXPECT_FALSE(RunValue()) << "no autostart unless asked";
+        ASSERT_EQ(RemovePackage(Msi), 0u);
+        ASSERT_EQ(InstallPackage(Msi, L"AUTOSTART=1"), 0u);
+        EXPECT_EQ(RunValue(), Quoted(Exe));
+        EXPECT_TRUE(StartupSwitchExists()) << "enabled in Windows' startup list";
+        ASSERT_EQ(RemovePackage(Msi), 0u);
+        EXPECT_FALSE(RunValue());
+        EXPECT_FALSE(StartupSwitchExists());
+    }
+}
+
 TEST_F(Install, RemovalTakesTheLogonTaskAwayThroughTheProgramsOwnSwitch)
 {
     const std::wstring Msi = Package(L"x64"), Exe = InstallFolder() + L"\\Solvane64.exe";
