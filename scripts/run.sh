@@ -102,7 +102,7 @@ tour() {
 shoot_looks() {
   local locale=$1 dpi=$2 pseudo=${3:-}
   LC_ALL=$locale SOLVANE_TEST_LANGUAGE=$pseudo SOLVANE_TEST_DPI=$dpi SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
-    $WINE64 "$BUILD/x64/test_look.exe" --gtest_filter=FlyoutLook.ScreenshotsOfEveryLook </dev/null | grep '^screenshots:' || true
+    $WINE64 "$BUILD/x64/test_look.exe" --gtest_filter=FlyoutLook.Screenshots* </dev/null | grep '^screenshots:' || true
   LC_ALL=$locale SOLVANE_TEST_LANGUAGE=$pseudo SOLVANE_SCREENSHOTS="Z:${SHOTS//\//\\}" timeout 300 \
     $WINE64 "$BUILD/x64/test_hotkeys.exe" --gtest_filter=HotKeyDialog.Screenshot* </dev/null | grep '^screenshot:' || true
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Core.Language.h"
 #include "Desktop.Theme.h"
 #include "Forms.Themes.h"
 #include "MainUnit.h"
@@ -762,6 +763,52 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
     SetApps(false);
     EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-windows11-dark" + Suffix));
     std::printf("screenshots: %ls\\look-*%ls\n", Folder.c_str(), Suffix.c_str());
+}
+
+// The organisation's policies for as long as the scope lasts, in the user's hive.
+class TPoliciesInForce {
+public:
+    explicit TPoliciesInForce(std::initializer_list<std::pair<const wchar_t*, DWORD>> Values)
+    {
+        Clear();
+        for (const auto& [Name, Value] : Values)
+            RegSetKeyValueW(HKEY_CURRENT_USER, Key, Name, REG_DWORD, &Value, sizeof(Value));
+    }
+    ~TPoliciesInForce() { Clear(); }
+    TPoliciesInForce(const TPoliciesInForce&) = delete;
+    TPoliciesInForce& operator=(const TPoliciesInForce&) = delete;
+
+private:
+    static void Clear() { RegDeleteTreeW(HKEY_CURRENT_USER, Key); }
+    static constexpr const wchar_t* Key = L"SOFTWARE\\Policies\\Solvane";
+};
+
+TEST_F(FlyoutLook, ScreenshotsOfTheManagedFlyout)
+{
+    // For a person to look at: a switch held by the organisation, one taken away, the look and
+    // both hotkeys fixed; nothing of it changes the system's own settings.
+    TSystemColours Windows(Windows10Colours());
+    const TPoliciesInForce Policies({{L"SharingFrameAtSessionStart", 1}, {L"SharingFrameLocked", 1}, {L"AnimationsAvailable", 0},
+                                     {L"IconStyle", isWin10}, {L"HotKeyBackground", 0}, {L"HotKeyAnimation", 0}});
+    const std::wstring Suffix = L"-" + ShownLanguageTag() + L"-" + std::to_wstring(ScreenDpi()) + L".png";
+    const std::wstring Folder = ScreenshotFolder();
+    CreateAndShow();
+    ASSERT_FALSE(Form->CheckBoxSkypeCorners.Enabled());
+    ASSERT_FALSE(Form->CheckBoxAnimation.Visible());
+    const std::wstring Managed = TLang::GetString(416);
+    ASSERT_FALSE(Managed.empty());
+    EXPECT_NE(Form->CheckBoxSkypeCorners.Caption().find(Managed), std::wstring::npos);
+    // The held switch's longer caption fits, as every caption does.
+    const std::optional<SIZE> Needed = Form->CheckBoxSkypeCorners.PreferredSize();
+    ASSERT_TRUE(Needed);
+    EXPECT_LE(Needed->cx, Form->CheckBoxSkypeCorners.Width());
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\managed" + Suffix));
+    MenuShotPath = Folder + L"\\managed-menu" + Suffix;
+    MenuShotSaved = false;
+    SetTimer(nullptr, 0, 50, &ShootOpenMenu);
+    Form->PopupMenuTray.Popup(1200, 700);
+    EXPECT_TRUE(MenuShotSaved) << "menu";
+    std::printf("screenshots: %ls\\managed*%ls\n", Folder.c_str(), Suffix.c_str());
 }
 
 } // namespace

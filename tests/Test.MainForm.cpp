@@ -816,7 +816,11 @@ protected:
     }
     // What Group Policy broadcasts after it has applied a change.
     void Broadcast() { SendMessageW(Form->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy")); }
-    static std::wstring Managed(UINT Id) { return Text(Id) + L" (" + Text(416) + L")"; }
+    static std::wstring Managed(UINT Id)
+    {
+        EXPECT_FALSE(Text(416).empty());
+        return Text(Id) + L" (" + Text(416) + L")";
+    }
 };
 
 TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenTheyGo)
