@@ -18,6 +18,8 @@ namespace {
 
 constexpr int RowIds[] = {IDC_BACKGROUND_LABEL, IDC_ANIMATION_LABEL};
 enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
+// "Managed by your organisation": the state line of a row that a policy holds.
+constexpr UINT ManagedText = 416;
 
 struct TDialogState {
     std::array<THotKeyRow, 2> Rows;
@@ -89,23 +91,26 @@ void NameRow(HWND Dialog, TDialogState& State, int Row)
 
 bool IsChecked(HWND Dialog, int Id) { return IsDlgButtonChecked(Dialog, Id) == BST_CHECKED; }
 
-// Shows a hotkey in its row: the combination, the Win key, switched off or not.
-void ShowRow(HWND Dialog, int Row, THotKeyValue Value)
+// Shows a hotkey in its row: the combination, the Win key, switched off or not; a row that a
+// policy holds is greyed whole.
+void ShowRow(HWND Dialog, const TDialogState& State, int Row, THotKeyValue Value)
 {
     const int First = RowIds[Row];
-    const bool Off = Value.IsEmpty();
+    const bool Off = Value.IsEmpty(), Managed = State.Rows[Row].Managed;
     SendDlgItemMessageW(Dialog, First + rcKey, HKM_SETHOTKEY, THotKeyDialog::ToControl(Value), 0);
     CheckDlgButton(Dialog, First + rcWin, !Off && (Value.fuModifiers & MOD_WIN) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Dialog, First + rcOff, Off ? BST_CHECKED : BST_UNCHECKED);
-    EnableWindow(GetDlgItem(Dialog, First + rcKey), !Off);
-    EnableWindow(GetDlgItem(Dialog, First + rcWin), !Off);
+    EnableWindow(GetDlgItem(Dialog, First + rcKey), !Off && !Managed);
+    EnableWindow(GetDlgItem(Dialog, First + rcWin), !Off && !Managed);
+    EnableWindow(GetDlgItem(Dialog, First + rcOff), !Managed);
 }
 
 // What the state line says of the hotkey in force; an edited row says nothing until applied.
 void ShowState(HWND Dialog, TDialogState& State, int Row, bool Edited)
 {
     const THotKeyRow& Current = State.Rows[Row];
-    SetStateLine(Dialog, State, Row, Edited ? std::wstring() : TLang::GetString(Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407));
+    const UINT Text = Current.Managed ? ManagedText : Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407;
+    SetStateLine(Dialog, State, Row, Edited ? std::wstring() : TLang::GetString(Text));
 }
 
 THotKeyValue ReadRow(HWND Dialog, int Row)
@@ -124,7 +129,7 @@ void InitDialog(HWND Dialog, TDialogState& State)
                                           {IDOK, 409},                 {IDCANCEL, 410},             {IDC_DEFAULT, 411}};
     for (const auto& [Id, Text] : Texts) SetText(Dialog, Id, Text);
     for (int Row = 0; Row < 2; ++Row) {
-        ShowRow(Dialog, Row, State.Rows[Row].Value);
+        ShowRow(Dialog, State, Row, State.Rows[Row].Value);
         ShowState(Dialog, State, Row, false);
         NameRow(Dialog, State, Row);
     }
@@ -134,7 +139,7 @@ void InitDialog(HWND Dialog, TDialogState& State)
 // around the widest, then what it says now.
 void FitTexts(HWND Dialog, TDialogState& State)
 {
-    for (const UINT Text : {406u, 407u, 408u, 412u, 413u}) {
+    for (const UINT Text : {406u, 407u, 408u, 412u, 413u, ManagedText}) {
         for (int Row = 0; Row < 2; ++Row) SetDlgItemTextW(Dialog, RowIds[Row] + rcState, TLang::GetString(Text).c_str());
         Dialogs::GrowToTexts(Dialog);
     }
@@ -238,14 +243,15 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
             EndDialog(Dialog, IDCANCEL);
         } else if (Id == IDC_DEFAULT) {
             for (int Row = 0; Row < 2; ++Row) {
-                ShowRow(Dialog, Row, State->Rows[Row].Default);
+                if (State->Rows[Row].Managed) continue;
+                ShowRow(Dialog, *State, Row, State->Rows[Row].Default);
                 ShowState(Dialog, *State, Row, State->Rows[Row].Default != State->Rows[Row].Value);
             }
         } else if (const int Row = RowOf(Id); Row >= 0) {
             // The off box greys the combination; any change hides the line about the one in force.
             if (Id == RowIds[Row] + rcOff) {
                 const THotKeyRow& Current = State->Rows[Row];
-                ShowRow(Dialog, Row, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
+                ShowRow(Dialog, *State, Row, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
             }
             ShowState(Dialog, *State, Row, ReadRow(Dialog, Row) != State->Rows[Row].Value);
         }

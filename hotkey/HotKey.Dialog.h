@@ -15,6 +15,7 @@ struct THotKeyRow {
     THotKeyValue Value;   // Empty: switched off
     THotKeyValue Default; // what "Default" puts back
     bool Registered;      // Windows gave the program the combination
+    bool Managed = false; // held by the organisation's policy: shown, not changed
 };
 
 class THotKeyDialog {

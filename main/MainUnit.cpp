@@ -582,7 +582,8 @@ void TSolvaneForm::ChangeHotKeys()
     std::array<THotKeyRow, 2> Rows;
     for (size_t Row = 0; Row < Rows.size(); ++Row) {
         const int Index = std::get<0>(Choices[Row]);
-        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index)};
+        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index),
+                     Managed.HotKeyManaged(static_cast<int>(Row))};
     }
     const std::array<int, 2> Indexes{std::get<0>(Choices[0]), std::get<0>(Choices[1])};
     POINT Cursor{};

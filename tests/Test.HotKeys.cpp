@@ -601,6 +601,51 @@ TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
     EXPECT_EQ(Applied[0][1], Animations);
 }
 
+// Reads the open dialog with the wallpaper's row held by a policy, presses Default, then OK.
+struct TManagedRowDriver {
+    static inline bool KeyEnabled = true, WinEnabled = true, OffEnabled = true, OtherRowEnabled = false;
+    static inline std::wstring State, KeyAfterDefault;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        KeyEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY));
+        WinEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_WIN));
+        OffEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_OFF));
+        OtherRowEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ANIMATION_OFF));
+        wchar_t Text[256] = {};
+        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
+        State = Text;
+        SendMessageW(Dialog, WM_COMMAND, IDC_DEFAULT, 0);
+        KeyAfterDefault = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+
+TEST(HotKeyDialog, ARowThatAPolicyHoldsIsGreyedSaysSoAndStaysAsItIs)
+{
+    InitializeLanguage();
+    const THotKeyValue Held = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F9);
+    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
+    const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
+    const std::array<THotKeyRow, 2> Rows{{{Held, Wallpaper, true, true}, {THotKeyValue::Empty(), Animations, true}}};
+    std::optional<std::array<THotKeyValue, 2>> Applied;
+    SetTimer(nullptr, 0, 50, &TManagedRowDriver::Tick);
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen) {
+        Applied = Chosen;
+        return -1;
+    }));
+    EXPECT_FALSE(TManagedRowDriver::KeyEnabled || TManagedRowDriver::WinEnabled || TManagedRowDriver::OffEnabled);
+    EXPECT_TRUE(TManagedRowDriver::OtherRowEnabled);
+    ASSERT_FALSE(TLang::GetString(416).empty());
+    EXPECT_EQ(TManagedRowDriver::State, TLang::GetString(416));
+    EXPECT_EQ(TManagedRowDriver::KeyAfterDefault, std::to_wstring(THotKeyDialog::ToControl(Held))) << "Default leaves the held row";
+    ASSERT_TRUE(Applied);
+    EXPECT_EQ((*Applied)[0], Held);
+    EXPECT_EQ((*Applied)[1], Animations) << "Default still applies to the row no policy holds";
+}
+
 } // namespace
 
 namespace {
