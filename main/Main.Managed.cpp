@@ -1,11 +1,15 @@
 #include "Main.Managed.h"
 
+#include "Core.Handles.h"
 #include "Core.Language.h"
 #include "HotKey.Settings.h"
 
 namespace {
 constexpr UINT ManagedText = 416;
-}
+// Beside the program's other settings.
+constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
+constexpr const wchar_t* OwnAutostartValue = L"Own Autostart";
+} // namespace
 
 bool TManagedSettings::Refresh()
 {
@@ -23,6 +27,21 @@ bool TManagedSettings::AtSessionStart(Policies::TSwitch Switch, bool Own) const 
 THotKeyValue TManagedSettings::HotKey(int Row, THotKeyValue Own) const noexcept
 {
     return FPolicies.HotKeys[Row] ? HotKeySettings::FromStored(*FPolicies.HotKeys[Row]) : Own;
+}
+
+void TManagedSettings::KeepOwnAutostart(bool Own) noexcept
+{
+    if (ReadDwordValue(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue)) return;
+    const DWORD Value = Own ? 1 : 0;
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue, REG_DWORD, &Value, sizeof(Value));
+}
+
+std::optional<bool> TManagedSettings::TakeOwnAutostart() noexcept
+{
+    const std::optional<DWORD> Own = ReadDwordValue(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue);
+    if (!Own) return std::nullopt;
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue);
+    return *Own != 0;
 }
 
 std::wstring TManagedSettings::ManagedCaption(const std::wstring& Caption)

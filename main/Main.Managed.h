@@ -26,6 +26,11 @@ public:
     THotKeyValue HotKey(int Row, THotKeyValue Own) const noexcept;
     const std::optional<bool>& Autostart() const noexcept { return FPolicies.Autostart; }
 
+    // The user's own autostart, noted when a policy first changes it (a note already there is
+    // kept: it is the user's, an earlier policy's change is not) and taken back when none does.
+    static void KeepOwnAutostart(bool Own) noexcept;
+    static std::optional<bool> TakeOwnAutostart() noexcept;
+
     // The caption of a menu item that a policy holds: its own text and the managed note.
     static std::wstring ManagedCaption(const std::wstring& Caption);
 

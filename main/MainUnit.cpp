@@ -711,12 +711,18 @@ void TSolvaneForm::ApplyHotKeyPolicies()
 }
 
 // Asked only once the autostart question has been answered (after the tray icon, or at the
-// menu's first opening), which is when the menu's item shows it.
+// menu's first opening), which is when the menu's item shows it. The user's own choice is noted
+// before a policy changes it, and put back once no policy decides.
 void TSolvaneForm::ApplyAutostartPolicy()
 {
-    const std::optional<bool>& Forced = Managed.Autostart();
-    if (!Forced || !FAutorunAsked) return;
-    if (AutorunManager->IsAutorun() != *Forced) *Forced ? AutorunManager->Autorun() : AutorunManager->DeleteAutorun();
+    if (!FAutorunAsked) return;
+    const bool Now = AutorunManager->IsAutorun();
+    std::optional<bool> Wanted = Managed.Autostart();
+    if (Wanted && *Wanted != Now) TManagedSettings::KeepOwnAutostart(Now);
+    // Without a policy, the user's own choice that an earlier one changed comes back.
+    if (!Wanted) Wanted = TManagedSettings::TakeOwnAutostart();
+    if (!Wanted || *Wanted == Now) return;
+    *Wanted ? AutorunManager->Autorun() : AutorunManager->DeleteAutorun();
     AutorunChanged(AutorunManager->IsAutorun());
 }
 

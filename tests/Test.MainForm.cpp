@@ -897,4 +897,35 @@ TEST_F(ManagedForm, APolicyThatComesWhileTheProgramRunsHoldsAtOnceAndTheUsersCho
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
 }
 
+// Autostart forced by a policy, and the user's own choice back once it goes, also across a restart.
+TEST_F(ManagedForm, AForcedAutostartGivesTheUsersOwnChoiceBackWhenThePolicyGoes)
+{
+    const auto RunKey = std::make_shared<TRegistryProvider>();
+    AutorunManager->AddProvider(RunKey, true, true);
+    const std::wstring Name = AutorunManager->Options().Name;
+    auto RunValue = [&] {
+        return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                            nullptr) == ERROR_SUCCESS;
+    };
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", Name.c_str());
+    Policy(L"Autostart", 1);
+    Create();
+    EXPECT_TRUE(WaitUntil([&] { return RunValue() && Form->TrayMenuAutorun.Checked(); })) << "on, as the policy has it";
+    EXPECT_FALSE(Form->TrayMenuAutorun.Enabled());
+    EXPECT_EQ(Form->TrayMenuAutorun.Caption(), Managed(6));
+    Form.reset();
+    // The next start under the same policy: the note of the user's choice stays the user's.
+    Create();
+    EXPECT_TRUE(WaitUntil([&] { return Form->TrayMenuAutorun.Checked(); }));
+    ClearPolicies();
+    Broadcast();
+    EXPECT_TRUE(WaitUntil([&] { return !RunValue(); })) << "off again, as the user had it";
+    EXPECT_FALSE(Form->TrayMenuAutorun.Checked());
+    EXPECT_TRUE(Form->TrayMenuAutorun.Enabled());
+    EXPECT_EQ(Form->TrayMenuAutorun.Caption(), Text(6));
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"Own Autostart"), std::nullopt) << "nothing left to give back";
+    AutorunManager->RemoveProvider(RunKey);
+}
+
 } // namespace
