@@ -226,7 +226,7 @@ size_t LongestTip(const TTexts& Texts) { return Texts.at(1).size() + 2 + std::ma
 TEST_F(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
 {
     TBlocks ExpectedBlocks;
-    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 32, 38})
+    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 27, 32, 38})
         for (LANGID Language : AllLanguages()) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
     std::vector<LANGID> Held = LanguageChoice::HeldLanguages(Program);

@@ -581,6 +581,74 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
+// The organisation's policies in the machine's and the user's hive, where Group Policy writes them.
+class TPolicyHives {
+public:
+    TPolicyHives() { Clear(); }
+    ~TPolicyHives() { Clear(); }
+    TPolicyHives(const TPolicyHives&) = delete;
+    TPolicyHives& operator=(const TPolicyHives&) = delete;
+    static void Set(HKEY Hive, const wchar_t* Name, DWORD Value)
+    {
+        HKEY Key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(Hive, PolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &Key, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value));
+        RegCloseKey(Key);
+    }
+    static void Remove(HKEY Hive, const wchar_t* Name) { RegDeleteKeyValueW(Hive, PolicyKey, Name); }
+    // What Group Policy broadcasts once it has applied a change.
+    static void Announce()
+    {
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy"), SMTO_ABORTIFHUNG, 10000, nullptr);
+    }
+
+private:
+    static void Clear()
+    {
+        for (HKEY Hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(Hive, PolicyKey, KEY_WOW64_64KEY, 0);
+    }
+    static constexpr const wchar_t* PolicyKey = L"SOFTWARE\\Policies\\Solvane";
+};
+
+bool Shown(HWND Window) { return (GetWindowLongW(Window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The real program under policies of both hives, read from outside, then a change while it runs.
+TEST_F(Program, PoliciesOfTheMachineAndTheUserHoldFromTheStartAndFollowTheirBroadcast)
+{
+    const TPolicyHives Hives;
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"SharingFrameAtSessionStart", 0);
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"SharingFrameLocked", 1);
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"HotKeyBackground", 0);
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"IconStyle", 0);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"IconStyle", 2);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"AnimationsAvailable", 0);
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    std::vector<HWND> Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 5u);
+    const std::wstring Managed = L"(Managed by your organisation)";
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(Boxes[0]); })) << "the frame's switch is held";
+    EXPECT_FALSE(Checked(Boxes[0])) << "at the machine's state";
+    EXPECT_NE(WindowText(Boxes[0]).find(Managed), std::wstring::npos);
+    EXPECT_FALSE(Shown(Boxes[2])) << "the animations' switch is taken away";
+    EXPECT_TRUE(Shown(Boxes[1]) && IsWindowEnabled(Boxes[1]));
+    EXPECT_TRUE(WaitUntil([] { return Held(MOD_CONTROL | MOD_WIN, VK_OEM_4); })) << "the other hotkey is the user's";
+    EXPECT_FALSE(Held(MOD_CONTROL | MOD_WIN, VK_OEM_6)) << "the machine switched the wallpaper's off";
+
+    // Group Policy takes the machine's hotkey and the lock away, and tells every program.
+    TPolicyHives::Remove(HKEY_LOCAL_MACHINE, L"HotKeyBackground");
+    TPolicyHives::Remove(HKEY_LOCAL_MACHINE, L"SharingFrameLocked");
+    TPolicyHives::Remove(HKEY_CURRENT_USER, L"AnimationsAvailable");
+    TPolicyHives::Announce();
+    EXPECT_TRUE(WaitUntil([] { return Held(MOD_CONTROL | MOD_WIN, VK_OEM_6); })) << "the user's hotkey again";
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(Boxes[0]) != FALSE; }));
+    EXPECT_EQ(WindowText(Boxes[0]).find(Managed), std::wstring::npos);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(Boxes[2]); }));
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "the user's own look, not the machine's";
+}
+
 // Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
 TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
 {
