@@ -15,6 +15,8 @@ class TManagedSettings {
 public:
     // Reads the policies in force; true when they differ from the last reading.
     bool Refresh();
+    // Whether any policy decides anything.
+    bool Any() const noexcept { return FPolicies != Policies::TPolicies{}; }
 
     bool Removed(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Removed; }
     bool Locked(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Locked; }

@@ -299,7 +299,8 @@ void TSolvaneForm::FormCreate()
     Timeline::Mark("hotkeys registered");
 
     ApplyTexts();
-    ShowPolicies();
+    // Without a policy there is nothing to take away, grey or note.
+    if (Managed.Any()) ShowPolicies();
     FitWidthToCaptions();
     Timeline::Mark("texts applied");
     LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
