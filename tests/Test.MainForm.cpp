@@ -892,6 +892,14 @@ TEST_F(ManagedForm, APolicyThatComesWhileTheProgramRunsHoldsAtOnceAndTheUsersCho
     FlushPostedMessages();
     EXPECT_FALSE(Form->CheckBoxAnimation.Enabled());
     EXPECT_EQ(Form->TrayMenuAnimation.Caption(), Managed(7) + L"\t" + THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4).ToString());
+    // The held switch's hotkey does nothing; the wallpaper's, fixed by the policy, works. The
+    // presses arrive in order, so once the second has worked the first has been handled.
+    const bool Hidden = TSolvane::DisableOverlappedContent();
+    PressControlWinKey(VK_OEM_4);
+    PressControlWinKey(VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return TSolvane::DisableOverlappedContent() != Hidden; }));
+    FlushPostedMessages();
+    EXPECT_FALSE(TSolvane::ClientAreaAnimation());
     Form.reset();
     EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin10});
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
