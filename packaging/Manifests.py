@@ -76,7 +76,8 @@ def yaml(kind, fields):
 def main():
     dist, version, template = sys.argv[1:4]
     url = lambda name: template.replace("{version}", version).replace("{file}", name)
-    msis = {arch: f"Solvane-{version}-{arch}.msi" for arch in ("x64", "x86")}
+    msis = {(arch, scope): f"Solvane-{version}-{arch}{'-machine' if scope == 'machine' else ''}.msi"
+            for scope in ("user", "machine") for arch in ("x64", "x86")}
     archive = f"Solvane-{version}-portable.zip"
     common = [("PackageIdentifier", IDENTIFIER), ("PackageVersion", version)]
 
@@ -85,21 +86,21 @@ def main():
     files = {
         f"{IDENTIFIER}.yaml": yaml("version", common + [("DefaultLocale", "en-US"), ("ManifestType", "version"),
                                                         ("ManifestVersion", SCHEMA)]),
-        # The packages install per user, and the folder winget is given (--location) goes to the
-        # package's own folder property: winget's default for a Windows Installer package sets
+        # A package for the user and one for the whole machine per platform; the folder winget is
+        # given (--location) goes to the packages' own folder property: winget's default for a Windows Installer package sets
         # TARGETDIR, which the package does not read. The entries name the upgrade code, which
-        # every version and platform shares, so that winget finds the installed one.
+        # every version and platform of a scope shares, so that winget finds the installed one.
         f"{IDENTIFIER}.installer.yaml": yaml("installer", common + [
             ("InstallerType", "msi"), ("UpgradeBehavior", "install"),
             ("InstallerSwitches", {"InstallLocation": 'INSTALLDIR="<INSTALLPATH>"'}),
-            ("Installers", [[("Architecture", arch), ("Scope", "user"), ("InstallerUrl", url(name)),
+            ("Installers", [[("Architecture", arch), ("Scope", scope), ("InstallerUrl", url(name)),
                              ("InstallerSha256", sha256(os.path.join(dist, name))),
                              ("ProductCode", msi_property(os.path.join(dist, name), "ProductCode")),
                              ("AppsAndFeaturesEntries", [[
                                  ("DisplayName", "Solvane"), ("Publisher", Release.publisher()), ("DisplayVersion", version),
                                  ("ProductCode", msi_property(os.path.join(dist, name), "ProductCode")),
                                  ("UpgradeCode", msi_property(os.path.join(dist, name), "UpgradeCode"))]])]
-                            for arch, name in msis.items()]),
+                            for (arch, scope), name in msis.items()]),
             ("ManifestType", "installer"), ("ManifestVersion", SCHEMA)]),
         f"{IDENTIFIER}.locale.en-US.yaml": yaml("defaultLocale", common + [
             ("PackageLocale", "en-US"), ("Publisher", Release.publisher()), ("PackageName", "Solvane"),

@@ -6,7 +6,8 @@
     Release.py zip OUT EPOCH FILE...            writes a zip whose entries carry the time EPOCH; a
                                                 FILE given as NAME=PATH goes in as NAME
     Release.py publisher                        prints the publisher, the executables' CompanyName
-    Release.py upgrade-code                     prints the upgrade code every package shares
+    Release.py upgrade-code [machine]           prints the upgrade code every per-user package
+                                                shares, or every machine-wide one
     Release.py website                          prints the program's website, text 12 of its strings
 
 The product code follows from the version and the platform alone: a package rebuilt from the
@@ -25,6 +26,8 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The upgrade code, which every version and platform shares, is also the namespace of the codes.
 UPGRADE_CODE = uuid.UUID("36078D52-3D82-4F37-88FE-E66DC8D234A2")
+# The machine-wide packages are a product of their own: one Solvane per scope.
+MACHINE_UPGRADE_CODE = uuid.UUID("2CBD90CF-EDF8-4683-9B3D-687E25DFE376")
 
 
 def codes(version, platform, files):
@@ -183,7 +186,7 @@ def main():
     elif command == "website":
         print(website())
     elif command == "upgrade-code":
-        print(str(UPGRADE_CODE).upper())
+        print(str(MACHINE_UPGRADE_CODE if arguments[:1] == ["machine"] else UPGRADE_CODE).upper())
     else:
         raise SystemExit(__doc__)
 

@@ -128,7 +128,8 @@ use_windows_colours() {
   return $rc
 }
 
-# The release in build/dist from the built executables: both Windows Installer packages, the
+# The release in build/dist from the built executables: the Windows Installer packages for one
+# user and for the whole machine, both platforms each, the
 # portable zip with its README.txt, the administrative templates (beside them and in the zip), SHA256SUMS over them, and the winget and Scoop manifests
 # whose download addresses follow RELEASE_URL ({version} and {file} replaced; by default under
 # the program's website). Every file carries the time the build took from the commit, so two
@@ -144,6 +145,8 @@ package_dist() {
   mkdir -p "$dist"
   bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$BUILD/x64/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x64.msi"
   bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$BUILD/x86/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x86.msi"
+  bash "$ROOT/packaging/msi.sh" x64 "$version" "$BUILD/x64/Solvane64.exe" "$BUILD/x64/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x64-machine.msi" machine
+  bash "$ROOT/packaging/msi.sh" x86 "$version" "$BUILD/x86/Solvane32.exe" "$BUILD/x86/SolvaneSetup.exe" "$date" "$dist/Solvane-$version-x86-machine.msi" machine
   stage=$(mktemp -d)
   sed -e "s|@VERSION@|$version|" -e "s|@WEBSITE@|$website|" "$ROOT/packaging/README.txt" | sed 's/$/\r/' > "$stage/README.txt"
   # The administrative templates, laid out as Windows' policy definitions folder holds them.
@@ -155,7 +158,8 @@ package_dist() {
     $(for t in $templates; do printf '%s=%s ' "$t" "$dist/$t"; done)
   rm -rf "$stage"
   # shellcheck disable=SC2086
-  (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-portable.zip" $templates > SHA256SUMS)
+  (cd "$dist" && sha256sum "Solvane-$version-x64.msi" "Solvane-$version-x86.msi" "Solvane-$version-x64-machine.msi" \
+    "Solvane-$version-x86-machine.msi" "Solvane-$version-portable.zip" $templates > SHA256SUMS)
   template=${RELEASE_URL:-}
   [ -n "$template" ] || template="${website}download/{version}/{file}"
   python3 "$ROOT/packaging/Manifests.py" "$dist" "$version" "$template"

@@ -27,6 +27,8 @@ with open(os.path.join(BUILD, "x64", "generated", "version.txt")) as f:
     VERSION = f.read().strip()
 EXES = {"x64": os.path.join(BUILD, "x64", "Solvane64.exe"), "x86": os.path.join(BUILD, "x86", "Solvane32.exe")}
 MSIS = {arch: os.path.join(DIST, f"Solvane-{VERSION}-{arch}.msi") for arch in EXES}
+# The machine-wide packages, one per platform as well.
+MACHINE_MSIS = {arch: os.path.join(DIST, f"Solvane-{VERSION}-{arch}-machine.msi") for arch in EXES}
 ZIP = os.path.join(DIST, f"Solvane-{VERSION}-portable.zip")
 # The administrative templates, beside the packages as in Windows' policy definitions folder.
 SOURCE_TEMPLATES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "policies")
@@ -93,6 +95,7 @@ class OneVersion(unittest.TestCase):
             self.assertIsNotNone(manifest, arch)
             self.assertEqual(manifest.group(1).decode(), VERSION, f"{arch}: the manifest's assembly version")
             self.assertEqual(msi_property(MSIS[arch], "ProductVersion"), VERSION, arch)
+            self.assertEqual(msi_property(MACHINE_MSIS[arch], "ProductVersion"), VERSION, arch)
         for name in os.listdir(DIST):
             if os.path.isfile(os.path.join(DIST, name)) and name != "SHA256SUMS":
                 self.assertIn(VERSION, name)
@@ -101,7 +104,7 @@ class OneVersion(unittest.TestCase):
 class OnePublisherAndUpperCaseCodes(unittest.TestCase):
     def test_the_publisher_is_one_name_everywhere(self):
         names = {string_version(read(exe), "CompanyName") for exe in EXES.values()}
-        names |= {msi_property(msi, "Manufacturer") for msi in MSIS.values()}
+        names |= {msi_property(msi, "Manufacturer") for msi in list(MSIS.values()) + list(MACHINE_MSIS.values())}
         with open(os.path.join(DIST, "winget", "Solvane.Solvane.locale.en-US.yaml"), encoding="utf-8") as f:
             names.add(yaml.safe_load(f)["Publisher"])
         with open(os.path.join(DIST, "winget", "Solvane.Solvane.installer.yaml"), encoding="utf-8") as f:
@@ -110,7 +113,7 @@ class OnePublisherAndUpperCaseCodes(unittest.TestCase):
 
     def test_every_code_in_the_packages_is_upper_case(self):
         guid = re.compile(r"\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}?")
-        for arch, msi in MSIS.items():
+        for arch, msi in list(MSIS.items()) + [(arch + " machine", msi) for arch, msi in MACHINE_MSIS.items()]:
             tables = subprocess.run(["msiinfo", "tables", msi], capture_output=True, text=True, check=True).stdout.split()
             texts = [msi_table(msi, table) for table in tables if not table.startswith("_")]
             texts.append(subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True).stdout)
@@ -118,14 +121,16 @@ class OnePublisherAndUpperCaseCodes(unittest.TestCase):
             self.assertGreaterEqual(len(found), 5, arch)  # upgrade, product, package, two components
             self.assertEqual([code for code in found if code != code.upper()], [], arch)
 
-    def test_the_platforms_share_the_upgrade_code_and_differ_in_product_and_package_code(self):
-        codes = {arch: (msi_property(msi, "UpgradeCode"), msi_property(msi, "ProductCode"),
-                        re.search(r"Revision number \(UUID\): (\S+)", subprocess.run(["msiinfo", "suminfo", msi],
-                                  capture_output=True, text=True, check=True).stdout).group(1))
-                 for arch, msi in MSIS.items()}
-        self.assertEqual(codes["x64"][0], codes["x86"][0])
-        self.assertNotEqual(codes["x64"][1], codes["x86"][1])
-        self.assertNotEqual(codes["x64"][2], codes["x86"][2])
+    def test_the_platforms_share_the_upgrade_code_of_their_scope_and_differ_in_product_and_package_code(self):
+        codes = {(arch, scope): (msi_property(msi, "UpgradeCode"), msi_property(msi, "ProductCode"),
+                                 re.search(r"Revision number \(UUID\): (\S+)", subprocess.run(["msiinfo", "suminfo", msi],
+                                           capture_output=True, text=True, check=True).stdout).group(1))
+                 for scope, msis in (("user", MSIS), ("machine", MACHINE_MSIS)) for arch, msi in msis.items()}
+        for scope in ("user", "machine"):
+            self.assertEqual(codes["x64", scope][0], codes["x86", scope][0], scope)
+        self.assertNotEqual(codes["x64", "user"][0], codes["x64", "machine"][0], "one product per scope")
+        for part in (1, 2):
+            self.assertEqual(len({code[part] for code in codes.values()}), 4, "product and package codes all differ")
 
 
 class Tables(unittest.TestCase):
@@ -159,7 +164,7 @@ class Reproducible(unittest.TestCase):
 
 class Contents(unittest.TestCase):
     def test_the_packages_hold_the_tested_executables_byte_for_byte(self):
-        for arch, msi in MSIS.items():
+        for arch, msi in list(MSIS.items()) + list(MACHINE_MSIS.items()):
             with tempfile.TemporaryDirectory() as out:
                 subprocess.run(["msiextract", "-C", out, msi], capture_output=True, check=True)
                 found = [os.path.join(d, f) for d, _, files in os.walk(out) for f in files if f.lower().endswith(".exe")]
@@ -184,7 +189,8 @@ class Contents(unittest.TestCase):
         result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST, capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         listed = sorted(line.split()[1] for line in read(os.path.join(DIST, "SHA256SUMS")).decode().splitlines())
-        self.assertEqual(listed, sorted([os.path.basename(m) for m in MSIS.values()] + [os.path.basename(ZIP)] + TEMPLATES))
+        packages = [os.path.basename(m) for m in list(MSIS.values()) + list(MACHINE_MSIS.values())]
+        self.assertEqual(listed, sorted(packages + [os.path.basename(ZIP)] + TEMPLATES))
 
 
 # The properties that the published schemas (winget 1.10.0, Scoop's manifest schema) require.
@@ -225,25 +231,29 @@ class PackageManagers(unittest.TestCase):
         self.assertEqual(installer["InstallerType"], "msi")
         # The folder winget is told to install into reaches the package's own property.
         self.assertEqual(installer["InstallerSwitches"], {"InstallLocation": 'INSTALLDIR="<INSTALLPATH>"'})
-        by_arch = {entry["Architecture"]: entry for entry in installer["Installers"]}
-        self.assertEqual(sorted(by_arch), ["x64", "x86"])
-        for arch, entry in by_arch.items():
+        by_kind = {(entry["Architecture"], entry["Scope"]): entry for entry in installer["Installers"]}
+        self.assertEqual(sorted(by_kind), [("x64", "machine"), ("x64", "user"), ("x86", "machine"), ("x86", "user")])
+        for (arch, scope), entry in by_kind.items():
+            kind = f"{arch} {scope}"
+            msi = MSIS[arch] if scope == "user" else MACHINE_MSIS[arch]
             for field in WINGET_INSTALLER_REQUIRED:
-                self.assertIn(field, entry, arch)
-            self.assertEqual(entry["InstallerSha256"], sha256(MSIS[arch]).upper(), arch)
-            # Declared as what the package is: per user (no ALLUSERS), installed into the folder
-            # property that the switch above names.
-            self.assertEqual(entry["Scope"], "user", arch)
-            self.assertIsNone(msi_property(MSIS[arch], "ALLUSERS"), arch)
-            directories = [line.split("\t", 1)[0] for line in msi_table(MSIS[arch], "Directory").splitlines()]
-            self.assertIn("INSTALLDIR", directories, arch)
-            self.assertTrue(entry["InstallerUrl"].startswith("https://"), arch)
-            self.assertTrue(entry["InstallerUrl"].endswith("/" + os.path.basename(MSIS[arch])), arch)
+                self.assertIn(field, entry, kind)
+            self.assertEqual(entry["InstallerSha256"], sha256(msi).upper(), kind)
+            # Declared as what the package is: per user without ALLUSERS, for the machine with
+            # ALLUSERS=1; both installed into the folder property that the switch above names.
+            self.assertEqual(msi_property(msi, "ALLUSERS"), None if scope == "user" else "1", kind)
+            directories = [line.split("\t", 1)[0] for line in msi_table(msi, "Directory").splitlines()]
+            self.assertIn("INSTALLDIR", directories, kind)
+            self.assertTrue(entry["InstallerUrl"].startswith("https://"), kind)
+            self.assertTrue(entry["InstallerUrl"].endswith("/" + os.path.basename(msi)), kind)
             self.assertIn(VERSION, entry["InstallerUrl"])
-            self.assertEqual(entry["ProductCode"], msi_property(MSIS[arch], "ProductCode"), arch)
+            self.assertEqual(entry["ProductCode"], msi_property(msi, "ProductCode"), kind)
             listed = entry["AppsAndFeaturesEntries"][0]
-            self.assertEqual(listed["UpgradeCode"], msi_property(MSIS[arch], "UpgradeCode"), arch)
-            self.assertEqual((listed["DisplayName"], listed["DisplayVersion"]), ("Solvane", VERSION), arch)
+            self.assertEqual(listed["UpgradeCode"], msi_property(msi, "UpgradeCode"), kind)
+            self.assertEqual((listed["DisplayName"], listed["DisplayVersion"]), ("Solvane", VERSION), kind)
+        # One product per scope: the two scopes never upgrade each other.
+        self.assertNotEqual(by_kind["x64", "user"]["AppsAndFeaturesEntries"][0]["UpgradeCode"],
+                            by_kind["x64", "machine"]["AppsAndFeaturesEntries"][0]["UpgradeCode"])
 
     def test_scoop_names_the_zip_for_both_architectures(self):
         with open(os.path.join(DIST, "scoop", "solvane.json"), encoding="utf-8") as f:

@@ -44,6 +44,18 @@ std::wstring KnownFolder(REFKNOWNFOLDERID Id)
 }
 
 std::wstring InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\Solvane"; }
+// The machine-wide package's: Program Files of its platform, the Start menu of all users.
+std::wstring MachinePackage(const wchar_t* Arch)
+{
+    return DistFile(L"Solvane-" SOLVANE_VERSION_TEXT L"-" + std::wstring(Arch) + L"-machine.msi");
+}
+std::wstring MachineFolder(const wchar_t* Arch)
+{
+    wchar_t Folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(std::wstring(Arch) == L"x64" ? L"ProgramW6432" : L"ProgramFiles(x86)", Folder, MAX_PATH);
+    return std::wstring(Folder) + L"\\Solvane";
+}
+std::wstring MachineShortcutPath() { return KnownFolder(FOLDERID_CommonPrograms) + L"\\Solvane.lnk"; }
 std::wstring ShortcutPath() { return KnownFolder(FOLDERID_Programs) + L"\\Solvane.lnk"; }
 bool Exists(const std::wstring& Path) { return GetFileAttributesW(Path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -396,6 +408,57 @@ TEST_F(Install, AutostartAskedOnTheCommandLineComesAndGoesWithTheProduct)
         ASSERT_EQ(RemovePackage(Msi), 0u);
         EXPECT_FALSE(RunValue());
         EXPECT_FALSE(StartupSwitchExists());
+    }
+}
+
+// The machine's Run entry of the platform's registry view.
+std::optional<std::wstring> MachineRunValue(const wchar_t* Arch)
+{
+    wchar_t Value[512] = {};
+    DWORD Size = sizeof(Value);
+    const DWORD View = std::wstring(Arch) == L"x64" ? RRF_SUBKEY_WOW6464KEY : RRF_SUBKEY_WOW6432KEY;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, RunKey, L"Solvane", RRF_RT_REG_SZ | View, nullptr, Value, &Size) != ERROR_SUCCESS) return std::nullopt;
+    return Value;
+}
+
+// For every user of the machine: Program Files, the Start menu of all users, the machine's list
+// of programs and, asked for, the machine's autostart; once only; a product of its own beside the
+// user's; and gone again with all it added.
+TEST_F(Install, TheMachineWidePackageInstallsForEveryUserOnceAndRemovesWhatItAdded)
+{
+    for (const wchar_t* Arch : {L"x64", L"x86"}) {
+        SCOPED_TRACE(std::string(Arch, Arch + 3));
+        const std::wstring Msi = MachinePackage(Arch), Exe = MachineFolder(Arch) + (std::wstring(Arch) == L"x64" ? L"\\Solvane64.exe" : L"\\Solvane32.exe");
+        ASSERT_TRUE(Exists(Msi));
+        EXPECT_EQ(PackageProperty(Msi, L"ALLUSERS"), L"1");
+        ASSERT_EQ(InstallPackage(Msi, L"AUTOSTART=1"), 0u);
+        EXPECT_TRUE(Exists(Exe));
+        EXPECT_EQ(FileVersion(Exe), L"" SOLVANE_VERSION_TEXT);
+        // Windows gives a package with ALLUSERS=1 the Start menu of all users as its program menu
+        // folder; Wine's installer keeps the installing user's.
+        const std::wstring Shortcut = Exists(MachineShortcutPath()) ? MachineShortcutPath() : ShortcutPath();
+        EXPECT_TRUE(Exists(Shortcut));
+        EXPECT_EQ(_wcsicmp(ShortcutTarget(Shortcut).c_str(), Exe.c_str()), 0);
+        EXPECT_EQ(MachineRunValue(Arch), Quoted(Exe)) << "every user's autostart";
+        EXPECT_FALSE(RunValue()) << "not the installing user's own";
+        ASSERT_EQ(InstallPackage(Msi), 0u) << "the same package again";
+        EXPECT_EQ(MachineRunValue(Arch), Quoted(Exe)) << "kept without AUTOSTART";
+        ASSERT_EQ(InstallPackage(Package(L"x64")), 0u) << "the user's own beside it";
+        std::vector<std::wstring> Codes;
+        for (const TUninstallEntry& Entry : SolvaneEntries()) Codes.push_back(Entry.Key);
+        std::sort(Codes.begin(), Codes.end());
+        std::vector<std::wstring> Expected{PackageProperty(Msi, L"ProductCode"), PackageProperty(Package(L"x64"), L"ProductCode")};
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Codes, Expected) << "one product of each scope";
+
+        ASSERT_EQ(RemovePackage(Msi), 0u);
+        EXPECT_FALSE(Exists(Exe));
+        EXPECT_FALSE(Exists(MachineFolder(Arch))) << "no empty folder left";
+        EXPECT_FALSE(Exists(MachineShortcutPath()));
+        EXPECT_FALSE(MachineRunValue(Arch));
+        EXPECT_TRUE(Exists(InstallFolder() + L"\\Solvane64.exe")) << "the user's own stays";
+        ASSERT_EQ(RemovePackage(Package(L"x64")), 0u);
+        EXPECT_TRUE(SolvaneEntries().empty());
     }
 }
 
