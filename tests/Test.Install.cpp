@@ -462,6 +462,38 @@ TEST_F(Install, TheMachineWidePackageInstallsForEveryUserOnceAndRemovesWhatItAdd
     }
 }
 
+// A newer machine-wide package replaces the older in place, keeps the machine's autostart unless
+// told AUTOSTART=0, ends the running copy and starts the new one; an older one refuses.
+TEST_F(Install, TheMachineWideUpgradeKeepsTheAutostartAndRestartsTheRunningCopy)
+{
+    const std::wstring Old = MachinePackage(L"x64"), New = Wide(TestEnvironment("SOLVANE_NEXT_MACHINE_MSI"));
+    const std::wstring Exe = MachineFolder(L"x64") + L"\\Solvane64.exe", Next = Wide(TestEnvironment("SOLVANE_NEXT_VERSION"));
+    ASSERT_EQ(InstallPackage(Old, L"AUTOSTART=1"), 0u);
+    {
+        TChildProcess Program = TChildProcess::Start(Exe);
+        ASSERT_TRUE(WaitUntil([&] { return CopyRunningFrom(Exe) != nullptr; }));
+        EXPECT_EQ(InstallPackage(New), 0u);
+        EXPECT_EQ(Program.WaitForExit(), 0u) << "ended by the installer, not killed";
+    }
+    EXPECT_EQ(FileVersion(Exe), Next);
+    EXPECT_EQ(MachineRunValue(L"x64"), Quoted(Exe)) << "the machine's autostart kept";
+    EXPECT_EQ(SolvaneEntries().size(), 1u) << "one machine-wide product";
+    HWND Restarted = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (Restarted = CopyRunningFrom(Exe)) != nullptr; })) << "the new copy runs again";
+    if (Restarted) CloseCopy(Restarted);
+    EXPECT_NE(InstallPackage(Old), 0u) << "no downgrade";
+    EXPECT_EQ(FileVersion(Exe), Next);
+    ASSERT_EQ(RemovePackage(New), 0u);
+    EXPECT_FALSE(MachineRunValue(L"x64"));
+
+    // Told otherwise, the upgrade takes the machine's autostart away.
+    ASSERT_EQ(InstallPackage(Old, L"AUTOSTART=1"), 0u);
+    ASSERT_EQ(InstallPackage(New, L"AUTOSTART=0"), 0u);
+    EXPECT_FALSE(MachineRunValue(L"x64"));
+    EXPECT_EQ(FileVersion(Exe), Next);
+    ASSERT_EQ(RemovePackage(New), 0u);
+}
+
 TEST_F(Install, RemovalTakesTheLogonTaskAwayThroughTheProgramsOwnSwitch)
 {
     const std::wstring Msi = Package(L"x64"), Exe = InstallFolder() + L"\\Solvane64.exe";
