@@ -20,6 +20,7 @@ public:
 
     bool Removed(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Removed; }
     bool Locked(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].Locked; }
+    bool StartStateSet(Policies::TSwitch Switch) const noexcept { return FPolicies.Switches[Switch].AtSessionStart.has_value(); }
     // The policy's state for the start of a session where it sets one, else Own.
     bool AtSessionStart(Policies::TSwitch Switch, bool Own) const noexcept;
     bool IconStyleManaged() const noexcept { return FPolicies.IconStyle.has_value(); }

@@ -436,7 +436,8 @@ bool TSolvaneForm::WriteSettings(TFormSettings Settings)
 bool TSolvaneForm::SaveSettings()
 {
     const BYTE Style = Managed.IconStyleManaged() ? FOwnSettings.IconStyle : static_cast<BYTE>(TIconHelper::IconStyle());
-    const bool Corners = Managed.Locked(Policies::psSharingFrame) ? FOwnSettings.SkypeCorners : TSkypeBorder::Enabled();
+    // The frame switch is the program's own setting: a state a policy set at the start is not the user's.
+    const bool Corners = Managed.StartStateSet(Policies::psSharingFrame) ? FOwnSettings.SkypeCorners : TSkypeBorder::Enabled();
     const bool Written = WriteSettings({Style, Corners});
     return StoreHotKeys() && Written;
 }
@@ -458,6 +459,8 @@ bool TSolvaneForm::StoreHotKeys()
 void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool))
 {
     if (Locker.IsLocked()) return;
+    // What the user ticks for the frame is the user's own choice, also over a policy's start state.
+    if (Write == &TSkypeBorder::SetEnabled) FOwnSettings.SkypeCorners = Checked;
     Write(Checked);
 }
 

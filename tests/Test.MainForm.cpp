@@ -905,6 +905,28 @@ TEST_F(ManagedForm, APolicyThatComesWhileTheProgramRunsHoldsAtOnceAndTheUsersCho
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
 }
 
+// The frame switch is the program's own setting: a policy's state at the start is not stored as
+// the user's, a click of the user's is.
+TEST_F(ManagedForm, APolicysStartStateOfTheFrameIsNotStoredAsTheUsersChoice)
+{
+    Store(L"SkypeCorners", 1);
+    Policy(L"SharingFrameAtSessionStart", 0);
+    Create();
+    EXPECT_FALSE(TSkypeBorder::Enabled()) << "the policy's state for the start";
+    EXPECT_TRUE(Form->CheckBoxSkypeCorners.Enabled()) << "not locked: the user may change it";
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u);
+    Store(L"SkypeCorners", 0);
+    Policy(L"SharingFrameAtSessionStart", 1);
+    Create();
+    ASSERT_TRUE(TSkypeBorder::Enabled());
+    SendMessageW(Form->CheckBoxSkypeCorners.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(Form->CheckBoxSkypeCorners.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(TSkypeBorder::Enabled());
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u) << "the user's own clicks";
+}
+
 // Autostart forced by a policy, and the user's own choice back once it goes, also across a restart.
 TEST_F(ManagedForm, AForcedAutostartGivesTheUsersOwnChoiceBackWhenThePolicyGoes)
 {
