@@ -3,8 +3,8 @@
 #include <shlwapi.h>
 
 #include <map>
-#include <memory>
 
+#include "Core.Handles.h"
 #include "Helpers.Images.Generator.h"
 
 namespace Images::Strips {
@@ -13,11 +13,6 @@ using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 namespace {
-
-struct TStreamDeleter {
-    void operator()(IStream* Stream) const noexcept { Stream->Release(); }
-};
-using TStream = std::unique_ptr<IStream, TStreamDeleter>;
 
 std::map<std::wstring, TGpBitmap> FKept;
 
@@ -30,11 +25,11 @@ TGpBitmap Decode(const std::wstring& ResName)
     HGLOBAL Data = LoadResource(Module, Info);
     const void* Bytes = Data ? LockResource(Data) : nullptr;
     if (!Bytes) throw EImageError("the picture strip could not be loaded");
-    TStream Stream(SHCreateMemStream(static_cast<const BYTE*>(Bytes), SizeofResource(Module, Info)));
+    const TComPtr<IStream> Stream(SHCreateMemStream(static_cast<const BYTE*>(Bytes), SizeofResource(Module, Info)));
     if (!Stream) throw EImageError("no memory for the picture strip");
     GpBitmap* Strip = nullptr;
     // Without embedded colour management: the frames are copied pixel for pixel.
-    if (GdipCreateBitmapFromStream(Stream.get(), &Strip) != Ok) throw EImageError("reading the strip " + Name + " failed");
+    if (GdipCreateBitmapFromStream(Stream.Get(), &Strip) != Ok) throw EImageError("reading the strip " + Name + " failed");
     return TGpBitmap(Strip);
 }
 

@@ -7,7 +7,6 @@
 namespace {
 constexpr UINT ManagedText = 416;
 // Beside the program's other settings.
-constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
 constexpr const wchar_t* OwnAutostartValue = L"Own Autostart";
 } // namespace
 
@@ -31,16 +30,16 @@ THotKeyValue TManagedSettings::HotKey(int Row, THotKeyValue Own) const noexcept
 
 void TManagedSettings::KeepOwnAutostart(bool Own) noexcept
 {
-    if (ReadDwordValue(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue)) return;
+    if (ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue)) return;
     const DWORD Value = Own ? 1 : 0;
-    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue, REG_DWORD, &Value, sizeof(Value));
+    RegSetKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue, REG_DWORD, &Value, sizeof(Value));
 }
 
 std::optional<bool> TManagedSettings::TakeOwnAutostart() noexcept
 {
-    const std::optional<DWORD> Own = ReadDwordValue(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue);
+    const std::optional<DWORD> Own = ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue);
     if (!Own) return std::nullopt;
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey, OwnAutostartValue);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue);
     return *Own != 0;
 }
 

@@ -504,8 +504,9 @@ void TSolvaneForm::UIEffectsChanged(bool Available, bool Value)
 {
     SwitchChanged(*LockerUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, Available, Value, [this, Available, Value] {
         if (!Available) return;
-        CheckBoxListboxSmoothScrolling.SetEnabled(SwitchChangeable(Policies::psSmoothScrolling));
-        TrayMenuListboxSmoothScrolling.SetEnabled(SwitchChangeable(Policies::psSmoothScrolling));
+        const bool Changeable = SwitchChangeable(Policies::psSmoothScrolling);
+        CheckBoxListboxSmoothScrolling.SetEnabled(Changeable);
+        TrayMenuListboxSmoothScrolling.SetEnabled(Changeable);
     });
 }
 
@@ -663,12 +664,11 @@ Policies::TSwitch TSolvaneForm::SwitchOf(const TCheckBox& Box) noexcept
 void TSolvaneForm::ApplyPolicies()
 {
     ApplyIconStyle();
-    UpdateIcons();
     ApplyHotKeyPolicies();
-    UpdateHotKeyCaptions();
     ApplyAutostartPolicy();
     // A state that is locked holds from the moment it is; one that is not waits for the next session.
     SetStatesAtSessionStart(true);
+    // Also the new look's pictures and the hotkeys' captions.
     ShowPolicies();
     FitToText();
 }
@@ -705,10 +705,11 @@ void TSolvaneForm::ApplyIconStyle()
 // Each row as the policy has it, or the user's own again when the policy went.
 void TSolvaneForm::ApplyHotKeyPolicies()
 {
+    const auto Choices = HotKeyChoices();
     std::array<int, 2> Indexes{};
     std::array<THotKeyValue, 2> InForce{};
     for (int Row = 0; Row < 2; ++Row) {
-        Indexes[Row] = std::get<0>(HotKeyChoices()[Row]);
+        Indexes[Row] = std::get<0>(Choices[Row]);
         InForce[Row] = Managed.HotKey(Row, FOwnHotKeys[Row]);
     }
     HotKeyRules::Apply(*HotKeyHandler, Indexes, InForce);
@@ -743,9 +744,9 @@ void TSolvaneForm::ShowPolicies()
     CheckBoxSkypeCorners.SetVisible(Corners);
     TrayMenuSkypeCorners.SetVisible(Corners);
     for (const TSwitchRow& Row : SwitchRows()) {
-        const bool Held = Managed.Locked(Row.Switch);
-        Row.Box.SetEnabled(SwitchChangeable(Row.Switch));
-        Row.Item.SetEnabled(SwitchChangeable(Row.Switch));
+        const bool Held = Managed.Locked(Row.Switch), Changeable = SwitchChangeable(Row.Switch);
+        Row.Box.SetEnabled(Changeable);
+        Row.Item.SetEnabled(Changeable);
         Row.Box.SetCaption(HeldCaption(LangText(Row.TextId), Held));
         // The wallpaper's and the animations' items also name their hotkeys.
         if (Row.Switch != Policies::psWallpaper && Row.Switch != Policies::psAnimations) Row.Item.SetCaption(HeldCaption(LangText(Row.TextId), Held));

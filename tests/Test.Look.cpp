@@ -765,31 +765,15 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
     std::printf("screenshots: %ls\\look-*%ls\n", Folder.c_str(), Suffix.c_str());
 }
 
-// The organisation's policies for as long as the scope lasts, in the user's hive.
-class TPoliciesInForce {
-public:
-    explicit TPoliciesInForce(std::initializer_list<std::pair<const wchar_t*, DWORD>> Values)
-    {
-        Clear();
-        for (const auto& [Name, Value] : Values)
-            RegSetKeyValueW(HKEY_CURRENT_USER, Key, Name, REG_DWORD, &Value, sizeof(Value));
-    }
-    ~TPoliciesInForce() { Clear(); }
-    TPoliciesInForce(const TPoliciesInForce&) = delete;
-    TPoliciesInForce& operator=(const TPoliciesInForce&) = delete;
-
-private:
-    static void Clear() { RegDeleteTreeW(HKEY_CURRENT_USER, Key); }
-    static constexpr const wchar_t* Key = L"SOFTWARE\\Policies\\Solvane";
-};
-
 TEST_F(FlyoutLook, ScreenshotsOfTheManagedFlyout)
 {
     // For a person to look at: a switch held by the organisation, one taken away, the look and
     // both hotkeys fixed; nothing of it changes the system's own settings.
     TSystemColours Windows(Windows10Colours());
-    const TPoliciesInForce Policies({{L"SharingFrameAtSessionStart", 1}, {L"SharingFrameLocked", 1}, {L"AnimationsAvailable", 0},
-                                     {L"IconStyle", isWin10}, {L"HotKeyBackground", 0}, {L"HotKeyAnimation", 0}});
+    const TPolicyHives Hives;
+    for (const auto& [Name, Value] : {std::pair{L"SharingFrameAtSessionStart", 1}, {L"SharingFrameLocked", 1}, {L"AnimationsAvailable", 0},
+                                      {L"IconStyle", int{isWin10}}, {L"HotKeyBackground", 0}, {L"HotKeyAnimation", 0}})
+        TPolicyHives::Set(HKEY_CURRENT_USER, Name, Value);
     const std::wstring Suffix = L"-" + ShownLanguageTag() + L"-" + std::to_wstring(ScreenDpi()) + L".png";
     const std::wstring Folder = ScreenshotFolder();
     CreateAndShow();

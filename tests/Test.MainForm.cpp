@@ -798,22 +798,14 @@ protected:
     void SetUp() override
     {
         MainForm::SetUp();
-        ClearPolicies();
+        TPolicyHives::Clear();
     }
     void TearDown() override
     {
         MainForm::TearDown();
-        ClearPolicies();
+        TPolicyHives::Clear();
     }
-    static void ClearPolicies() { RegDeleteKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Solvane", KEY_WOW64_64KEY, 0); }
-    static void Policy(const wchar_t* Name, DWORD Value)
-    {
-        TRegKey Key;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Solvane", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
-                                  Key.Receive(), nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(Key.Get(), Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)), ERROR_SUCCESS);
-    }
+    static void Policy(const wchar_t* Name, DWORD Value) { TPolicyHives::Set(HKEY_CURRENT_USER, Name, Value); }
     // What Group Policy broadcasts after it has applied a change.
     void Broadcast() { SendMessageW(Form->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy")); }
     static std::wstring Managed(UINT Id)
@@ -853,7 +845,7 @@ TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenThe
     EXPECT_TRUE(Form->CheckBoxBackground.Visible() && Form->CheckBoxBackground.Enabled());
 
     // The policies go while the program runs: the user's own again, at once.
-    ClearPolicies();
+    TPolicyHives::Clear();
     Broadcast();
     FlushPostedMessages();
     EXPECT_EQ(TIconHelper::IconStyle(), isWin8);
@@ -947,7 +939,7 @@ TEST_F(ManagedForm, AForcedAutostartGivesTheUsersOwnChoiceBackWhenThePolicyGoes)
     // The next start under the same policy: the note of the user's choice stays the user's.
     Create();
     EXPECT_TRUE(WaitUntil([&] { return Form->TrayMenuAutorun.Checked(); }));
-    ClearPolicies();
+    TPolicyHives::Clear();
     Broadcast();
     EXPECT_TRUE(WaitUntil([&] { return !RunValue(); })) << "off again, as the user had it";
     EXPECT_FALSE(Form->TrayMenuAutorun.Checked());

@@ -151,21 +151,12 @@ TEST_F(PolicyValues, AMalformedValueIsNotSet)
 // Where Group Policy writes: the 64-bit view of both hives, read by both builds.
 TEST(Policies, AreReadFromBothHivesWhereGroupPolicyWritesThem)
 {
-    auto Write = [](HKEY Hive, const wchar_t* Name, DWORD Value) {
-        TRegKey Key;
-        ASSERT_EQ(RegCreateKeyExW(Hive, Policies::Key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, Key.Receive(), nullptr),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(Key.Get(), Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)), ERROR_SUCCESS);
-    };
-    auto Clear = [] {
-        for (HKEY Hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(Hive, Policies::Key, KEY_WOW64_64KEY, 0);
-    };
-    Clear();
-    Write(HKEY_LOCAL_MACHINE, L"IconStyle", 0);
-    Write(HKEY_CURRENT_USER, L"IconStyle", 2);
-    Write(HKEY_CURRENT_USER, L"Autostart", 1);
+    const TPolicyHives Hives;
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"IconStyle", 0);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"IconStyle", 2);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"Autostart", 1);
     const Policies::TPolicies Read = Policies::Read();
-    Clear();
+    TPolicyHives::Clear();
     EXPECT_EQ(Read.IconStyle, 0);
     EXPECT_EQ(Read.Autostart, true);
     EXPECT_EQ(Policies::Read(), Policies::TPolicies{});

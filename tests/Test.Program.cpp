@@ -581,35 +581,6 @@ TEST_F(Program, TheHotKeysSwitchTheWallpaperWithTheFlyoutHidden)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
-// The organisation's policies in the machine's and the user's hive, where Group Policy writes them.
-class TPolicyHives {
-public:
-    TPolicyHives() { Clear(); }
-    ~TPolicyHives() { Clear(); }
-    TPolicyHives(const TPolicyHives&) = delete;
-    TPolicyHives& operator=(const TPolicyHives&) = delete;
-    static void Set(HKEY Hive, const wchar_t* Name, DWORD Value)
-    {
-        HKEY Key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(Hive, PolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &Key, nullptr), ERROR_SUCCESS);
-        RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value));
-        RegCloseKey(Key);
-    }
-    static void Remove(HKEY Hive, const wchar_t* Name) { RegDeleteKeyValueW(Hive, PolicyKey, Name); }
-    // What Group Policy broadcasts once it has applied a change.
-    static void Announce()
-    {
-        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy"), SMTO_ABORTIFHUNG, 10000, nullptr);
-    }
-
-private:
-    static void Clear()
-    {
-        for (HKEY Hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(Hive, PolicyKey, KEY_WOW64_64KEY, 0);
-    }
-    static constexpr const wchar_t* PolicyKey = L"SOFTWARE\\Policies\\Solvane";
-};
-
 bool Shown(HWND Window) { return (GetWindowLongW(Window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 // The real program under policies of both hives, read from outside, then a change while it runs.

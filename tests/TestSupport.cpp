@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Autorun.Manager.h"
+#include "Core.Policies.h"
 #include "Core.Language.Choice.h"
 #include "Core.Language.h"
 #include "Desktop.Icons.h"
@@ -796,4 +797,27 @@ void TThreadTaskbar::Take(DWORD Message, DWORD Owner)
         MSG Msg;
         PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+}
+
+void TPolicyHives::Set(HKEY Hive, const wchar_t* Name, DWORD Value)
+{
+    TRegKey Key;
+    ASSERT_EQ(RegCreateKeyExW(Hive, Policies::Key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, Key.Receive(), nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(Key.Get(), Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)), ERROR_SUCCESS);
+}
+
+void TPolicyHives::Remove(HKEY Hive, const wchar_t* Name)
+{
+    TRegKey Key;
+    if (RegOpenKeyExW(Hive, Policies::Key, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, Key.Receive()) == ERROR_SUCCESS) RegDeleteValueW(Key.Get(), Name);
+}
+
+void TPolicyHives::Clear()
+{
+    for (HKEY Hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RegDeleteKeyExW(Hive, Policies::Key, KEY_WOW64_64KEY, 0);
+}
+
+void TPolicyHives::Announce()
+{
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(Policies::ChangeArea), SMTO_ABORTIFHUNG, 10000, nullptr);
 }

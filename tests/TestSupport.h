@@ -290,6 +290,22 @@ private:
     HWND FWindow = nullptr;
 };
 
+// The organisation's policies where Group Policy writes them: the machine's and the user's hive,
+// 64-bit view. None are left before the scope nor after it.
+class TPolicyHives {
+public:
+    TPolicyHives() { Clear(); }
+    ~TPolicyHives() { Clear(); }
+    TPolicyHives(const TPolicyHives&) = delete;
+    TPolicyHives& operator=(const TPolicyHives&) = delete;
+
+    static void Set(HKEY Hive, const wchar_t* Name, DWORD Value);
+    static void Remove(HKEY Hive, const wchar_t* Name);
+    static void Clear();
+    // What Group Policy broadcasts to every program once it has applied a change.
+    static void Announce();
+};
+
 // A stand-in taskbar like the one above, on a thread of its own, so that it answers while this
 // thread is busy or waits. It can hold the next record of one kind until it is told to let go, as
 // a busy Explorer does; while it holds, the records sent meanwhile are still taken. A record's

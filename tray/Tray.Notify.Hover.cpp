@@ -6,17 +6,11 @@
 
 namespace Tray::Notify::Hover {
 
-namespace {
-
-bool IsEmpty(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
-
-} // namespace
-
 TShellFacts Read(const TTrayIcon& Icon, POINT Cursor)
 {
     TShellFacts Facts;
     Facts.Anchor = Icon.GetIconRect();
-    if (IsEmpty(Facts.Anchor)) {
+    if (IsRectEmpty(&Facts.Anchor)) {
         Facts.Anchor = {};
         if (HWND Toolbar = GetTrayToolbarWindow()) GetWindowRect(Toolbar, &Facts.Anchor);
     }

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool IsEmpty(const RECT& R) { return R.right <= R.left || R.bottom <= R.top; }
-
 POINT CursorPos()
 {
     POINT Cursor{};
@@ -57,7 +55,7 @@ std::optional<RECT> SuggestedRect(LPARAM lParam)
     const auto* Rect = reinterpret_cast<const RECT*>(lParam);
     if (ReadableBytes(Rect) < sizeof(RECT)) return std::nullopt;
     const RECT Result = *Rect;
-    if (IsEmpty(Result)) return std::nullopt;
+    if (IsRectEmpty(&Result)) return std::nullopt;
     return Result;
 }
 
@@ -65,7 +63,7 @@ std::optional<RECT> SuggestedRect(LPARAM lParam)
 
 POINT AnchorPoint(const RECT& Anchor, POINT Cursor)
 {
-    if (IsEmpty(Anchor)) return Cursor;
+    if (IsRectEmpty(&Anchor)) return Cursor;
     return {Anchor.left + (Anchor.right - Anchor.left) / 2, Anchor.top + (Anchor.bottom - Anchor.top) / 2};
 }
 
