@@ -65,9 +65,12 @@ bool WaitUntil(const std::function<bool()>& Condition, DWORD TimeoutMs)
 
 std::string TestEnvironment(const char* Name, const char* Default)
 {
-    char Value[64] = {};
-    const DWORD Length = GetEnvironmentVariableA(Name, Value, sizeof(Value));
-    return Length > 0 && Length < sizeof(Value) ? std::string(Value, Length) : Default;
+    // Paths come this way too, as long as wherever the tree was cloned makes them.
+    const DWORD Size = GetEnvironmentVariableA(Name, nullptr, 0);
+    if (Size == 0) return Default;
+    std::string Value(Size, '\0');
+    Value.resize(GetEnvironmentVariableA(Name, Value.data(), Size));
+    return Value.empty() ? std::string(Default) : Value;
 }
 
 std::wstring BesideTestExe(const std::wstring& FileName)
