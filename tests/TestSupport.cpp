@@ -215,11 +215,34 @@ void PrintTo(const RECT& R, std::ostream* Out)
 
 namespace {
 
+// A window of a third process above Window's top-level window and over its rectangle: the tests
+// share one display, and another test's window that opens there for a moment would be read as
+// this one's pixels. The test's own process and Window's own (a program's menu over its flyout)
+// are what is being looked at.
+bool CoveredByAnotherProgram(HWND Window, const RECT& Rect)
+{
+    const HWND Root = GetAncestor(Window, GA_ROOT);
+    DWORD Owner = 0;
+    GetWindowThreadProcessId(Window, &Owner);
+    for (HWND Above = GetTopWindow(nullptr); Above && Above != Root; Above = GetWindow(Above, GW_HWNDNEXT)) {
+        DWORD AboveOwner = 0;
+        GetWindowThreadProcessId(Above, &AboveOwner);
+        RECT Bounds{}, Common{};
+        if (AboveOwner != Owner && AboveOwner != GetCurrentProcessId() && IsWindowVisible(Above) && GetWindowRect(Above, &Bounds) &&
+            IntersectRect(&Common, &Bounds, &Rect))
+            return true;
+    }
+    return false;
+}
+
 // A bitmap of what the screen shows of the window now; null when the window is gone.
 HBITMAP CaptureWindowBitmap(HWND Window, int& Width, int& Height)
 {
     RECT Rect;
     if (!GetWindowRect(Window, &Rect)) return nullptr;
+    // Once the other window has gone, the window paints what it uncovered before it is read.
+    if (CoveredByAnotherProgram(Window, Rect) && WaitUntil([&] { return !CoveredByAnotherProgram(Window, Rect); }, 5000))
+        RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Width = Rect.right - Rect.left, Height = Rect.bottom - Rect.top;
     HDC Screen = GetDC(nullptr);
     HDC Memory = CreateCompatibleDC(Screen);
