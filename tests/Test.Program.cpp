@@ -144,19 +144,34 @@ protected:
         RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
     }
 
+    // What is known of a start that did not complete: whether the copy still runs or how it
+    // ended, its window, and any other copy's.
+    std::string StartFailure(HWND Form) const
+    {
+        std::string Known = Resident.Running() ? "the copy runs" : "the copy ended with " + std::to_string(Resident.WaitForExit(0).value_or(~0u));
+        Known += Form ? ", its window has " + std::to_string(ButtonsOf(Form).size()) + " boxes" : ", it has no window";
+        for (HWND Other = nullptr; (Other = FindWindowExW(nullptr, Other, L"TSolvaneForm", nullptr));) {
+            DWORD Owner = 0;
+            GetWindowThreadProcessId(Other, &Owner);
+            if (Owner != Resident.Id()) Known += ", another copy's window is there (process " + std::to_string(Owner) + ")";
+        }
+        return Known;
+    }
+
     // Starts the program and waits until its construction is complete: the check boxes get
     // their texts in its last steps, after the hotkeys are registered.
     HWND Start()
     {
         Resident = TChildProcess::Start(ProgramPath());
         HWND Form = nullptr;
-        EXPECT_TRUE(WaitUntil([&] {
+        const bool Made = WaitUntil([&] {
             Form = FindProcessWindow(L"TSolvaneForm", Resident.Id());
             if (!Form) return false;
             const std::vector<HWND> Boxes = ButtonsOf(Form);
             // More than the two spaces that surround an empty caption.
             return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 2;
-        }));
+        });
+        EXPECT_TRUE(Made) << StartFailure(Form);
         return Form;
     }
 
