@@ -31,7 +31,7 @@ bool WallpaperHidden()
 {
     auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SPI_GETDISABLEOVERLAPPEDCONTENT));
     const auto Code = Reader.WaitForExit();
-    EXPECT_TRUE(Code && *Code <= 1);
+    EXPECT_TRUE(Code && *Code <= 1) << (Code ? "the reader ended with " + std::to_string(*Code) : std::string("the reader did not end"));
     return Code == 1u;
 }
 
