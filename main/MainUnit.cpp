@@ -163,19 +163,23 @@ void TSolvaneForm::BuildDesign()
         TCheckBox& Box;
         TMenuItem& Item;
         std::shared_ptr<ILocker>& Locker;
-        void (*Write)(bool);
+        std::function<void(bool)> Write;
     };
     const TSwitchPair Pairs[] = {
         {CheckBoxBackground, TrayMenuBackground, LockerDesktopBackground, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
         {CheckBoxAnimation, TrayMenuAnimation, LockerAnimations, &TSolvane::SetClientAreaAnimation},
         {CheckBoxUIEffects, TrayMenuUIEffects, LockerUIEffects, &TSolvane::SetUIEffects},
         {CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, LockerListboxSmoothScrolling, &TSolvane::SetListboxSmoothScrolling},
-        {CheckBoxSkypeCorners, TrayMenuSkypeCorners, LockerSkypeCorners, &TSkypeBorder::SetEnabled}};
+        // What the user ticks for the frame is the user's own choice, also over a policy's start state.
+        {CheckBoxSkypeCorners, TrayMenuSkypeCorners, LockerSkypeCorners, [this](bool Enabled) {
+             FOwnSettings.SkypeCorners = Enabled;
+             TSkypeBorder::SetEnabled(Enabled);
+         }}};
     for (const TSwitchPair& Pair : Pairs) {
         TCheckBox* Box = &Pair.Box;
         TMenuItem* Item = &Pair.Item;
         std::shared_ptr<ILocker>* Locker = &Pair.Locker;
-        const auto Write = Pair.Write;
+        const auto& Write = Pair.Write;
         Box->SetOnClick([this, Box, Locker, Write](TObject*) { SwitchClicked(**Locker, Box->Checked(), Write); });
         Item->SetOnClick([this, Item, Locker, Write](TObject*) { SwitchClicked(**Locker, Item->Checked(), Write); });
         Item->SetAutoCheck(true);
@@ -456,11 +460,9 @@ bool TSolvaneForm::StoreHotKeys()
     return Stored;
 }
 
-void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool))
+void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, const std::function<void(bool)>& Write)
 {
     if (Locker.IsLocked()) return;
-    // What the user ticks for the frame is the user's own choice, also over a policy's start state.
-    if (Write == &TSkypeBorder::SetEnabled) FOwnSettings.SkypeCorners = Checked;
     Write(Checked);
 }
 

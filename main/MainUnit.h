@@ -4,6 +4,7 @@
 // follow what the owner reports, written under a lock so that their own click events are told
 // apart from the user's. Its window class name is how a second instance finds the first.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "Core.Accessibility.h"
@@ -100,7 +101,7 @@ private:
     void UIEffectsChanged(bool Available, bool Value);
     void SkypeCornersChanged(bool Value);
     void AutorunChanged(bool Autorun);
-    void SwitchClicked(const ILocker& Locker, bool Checked, void (*Write)(bool));
+    void SwitchClicked(const ILocker& Locker, bool Checked, const std::function<void(bool)>& Write);
     void TrayMenuAutorunClick();
     void IconStyleClick(TIconStyle Style);
     void HotKeyPressed(int Index);
