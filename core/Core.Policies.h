@@ -18,6 +18,8 @@ constexpr const wchar_t* ChangeArea = L"Policy";
 // The switches, in the flyout's order from the top.
 enum TSwitch : int { psSharingFrame, psWallpaper, psAnimations, psUIEffects, psSmoothScrolling };
 constexpr int SwitchCount = 5;
+// The names the switches' values begin with, in the same order.
+constexpr const wchar_t* SwitchNames[SwitchCount] = {L"SharingFrame", L"Wallpaper", L"Animations", L"UIEffects", L"SmoothScrolling"};
 
 struct TSwitchPolicy {
     bool Removed = false;

@@ -18,8 +18,9 @@ namespace {
 
 constexpr int RowIds[] = {IDC_BACKGROUND_LABEL, IDC_ANIMATION_LABEL};
 enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
-// "Managed by your organisation": the state line of a row that a policy holds.
-constexpr UINT ManagedText = 416;
+// "Managed by your organisation": the state line of a row that a policy holds, and of one whose
+// combination Windows refused.
+constexpr UINT ManagedText = 416, ManagedRefusedText = 417;
 
 struct TDialogState {
     std::array<THotKeyRow, 2> Rows;
@@ -109,7 +110,8 @@ void ShowRow(HWND Dialog, const TDialogState& State, int Row, THotKeyValue Value
 void ShowState(HWND Dialog, TDialogState& State, int Row, bool Edited)
 {
     const THotKeyRow& Current = State.Rows[Row];
-    const UINT Text = Current.Managed ? ManagedText : Current.Value.IsEmpty() ? 408 : Current.Registered ? 406 : 407;
+    const bool Refused = !Current.Value.IsEmpty() && !Current.Registered;
+    const UINT Text = Current.Managed ? (Refused ? ManagedRefusedText : ManagedText) : Current.Value.IsEmpty() ? 408 : Refused ? 407 : 406;
     SetStateLine(Dialog, State, Row, Edited ? std::wstring() : TLang::GetString(Text));
 }
 
@@ -139,7 +141,7 @@ void InitDialog(HWND Dialog, TDialogState& State)
 // around the widest, then what it says now.
 void FitTexts(HWND Dialog, TDialogState& State)
 {
-    for (const UINT Text : {406u, 407u, 408u, 412u, 413u, ManagedText}) {
+    for (const UINT Text : {406u, 407u, 408u, 412u, 413u, ManagedText, ManagedRefusedText}) {
         for (int Row = 0; Row < 2; ++Row) SetDlgItemTextW(Dialog, RowIds[Row] + rcState, TLang::GetString(Text).c_str());
         Dialogs::GrowToTexts(Dialog);
     }
@@ -166,7 +168,8 @@ bool Accept(HWND Dialog, TDialogState& State)
         RefuseRow(Dialog, State, Row, Refusals[Row] == HotKeyRules::hrNeedsModifier ? 412 : 413);
         return false;
     }
-    const int Refused = State.Apply ? State.Apply(Chosen) : -1;
+    const std::array<bool, 2> Editable{!State.Rows[0].Managed, !State.Rows[1].Managed};
+    const int Refused = State.Apply ? State.Apply(Chosen, Editable) : -1;
     if (Refused < 0) return true;
     RefuseRow(Dialog, State, Refused, 407);
     return false;
@@ -282,6 +285,24 @@ WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
     if (Value.fuModifiers & MOD_SHIFT) Flags |= HOTKEYF_SHIFT;
     if (HotKeyRules::IsExtendedKey(Value.uVirtKey)) Flags |= HOTKEYF_EXT;
     return MAKEWORD(static_cast<BYTE>(Value.uVirtKey), Flags);
+}
+
+void THotKeyDialog::Update(const std::array<THotKeyRow, 2>& Rows)
+{
+    auto* State = FWindow ? reinterpret_cast<TDialogState*>(GetWindowLongPtrW(FWindow, DWLP_USER)) : nullptr;
+    if (!State) return;
+    // Greying the focused control takes the focus away: what had it is known before.
+    const HWND Focus = GetFocus();
+    for (int Row = 0; Row < 2; ++Row) {
+        const bool Edited = ReadRow(FWindow, Row) != State->Rows[Row].Value;
+        if (!Rows[Row].Managed && !State->Rows[Row].Managed && Edited) continue;
+        State->Rows[Row] = Rows[Row];
+        ShowRow(FWindow, *State, Row, Rows[Row].Value);
+        ShowState(FWindow, *State, Row, false);
+    }
+    // On to the next control that Tab reaches, as the dialog manager would move.
+    if (Focus && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
+        if (HWND Next = GetNextDlgTabItem(FWindow, Focus, FALSE)) SendMessageW(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Next), TRUE);
 }
 
 bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply)

@@ -23,8 +23,9 @@ public:
     THotKeyDialog() = delete;
 
     // Puts the chosen hotkeys in force; answers the row whose combination Windows refused, with
-    // nothing changed then, or -1 when all took.
-    using TApply = std::function<int(const std::array<THotKeyValue, 2>& Chosen)>;
+    // nothing changed then, or -1 when all took. Editable: the rows the user could change when
+    // OK was pressed (a row that a policy held shows the policy's combination, not the user's).
+    using TApply = std::function<int(const std::array<THotKeyValue, 2>& Chosen, const std::array<bool, 2>& Editable)>;
 
     // Shows the dialog over the owner. OK hands the chosen hotkeys to Apply before the dialog
     // goes, so that what the user sees closing is already in force and stored; a pair that no
@@ -36,6 +37,11 @@ public:
     // The hotkey control's value (HKM_GETHOTKEY) and the Win key as a hotkey, and back.
     static THotKeyValue FromControl(WORD Control, bool Win) noexcept;
     static WORD ToControl(THotKeyValue Value) noexcept;
+
+    // What is in force changed while the dialog is open (a policy came or went): a row that a
+    // policy holds, held before, or that the user has not edited shows the new row at once;
+    // the focus leaves a control that is greyed now. Nothing when no dialog is open.
+    static void Update(const std::array<THotKeyRow, 2>& Rows);
 
     // Whether the dialog is open now; Execute opens one at a time.
     static bool Open() noexcept { return FOpen; }

@@ -1,5 +1,7 @@
 #include "HotKey.Handler.h"
 
+#include "Forms.Application.h"
+
 THotKeyHendler::~THotKeyHendler() { SetEnabled(false); }
 
 void THotKeyHendler::CreateMessageWindow()
@@ -65,7 +67,9 @@ void THotKeyHendler::SetOnEnabled(TEnabledEvent Value)
 LRESULT THotKeyHendler::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT Result = DefWindowProcW(Wnd, Msg, wParam, lParam);
-    if (Msg == WM_HOTKEY) {
+    // A press queued behind an Exit or an installer's close, which saved the settings already,
+    // changes nothing any more.
+    if (Msg == WM_HOTKEY && !TApplication::Terminated()) {
         const auto Index = static_cast<int>(static_cast<INT32>(wParam));
         if (FHotKeyDict.contains(Index) && FOnHotKey) FOnHotKey(this, Index);
     }

@@ -56,4 +56,18 @@ int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std:
     return -1;
 }
 
+void PutInForce(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Values)
+{
+    auto Renews = [&](size_t Row) {
+        const int Index = Indexes[Row];
+        return Values[Row] != Handler.GetHotKey(Index) || (!Values[Row].IsEmpty() && Handler.Enabled() && !Handler.Registered(Index));
+    };
+    std::array<bool, 2> Renewed{};
+    for (size_t Row = 0; Row < Indexes.size(); ++Row) Renewed[Row] = Renews(Row);
+    for (size_t Row = 0; Row < Indexes.size(); ++Row)
+        if (Renewed[Row]) Handler.UnregisterHotKey(Indexes[Row]);
+    for (size_t Row = 0; Row < Indexes.size(); ++Row)
+        if (Renewed[Row] && !Values[Row].IsEmpty()) Handler.RegisterHotKey(Indexes[Row], Values[Row]);
+}
+
 } // namespace HotKeyRules

@@ -27,4 +27,9 @@ bool IsExtendedKey(WORD VirtKey) noexcept;
 // new one, every row gets its old combination back. The refused row, or -1 when all took.
 int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Chosen);
 
+// Puts combinations in force that are decided, not asked for (the organisation's): each row gets
+// its combination whatever Windows says, and one that Windows refused, now or before, is asked
+// for again. The rows that change are given up first, as in Apply; nothing is rolled back.
+void PutInForce(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Values);
+
 } // namespace HotKeyRules

@@ -6,8 +6,6 @@
 
 namespace {
 constexpr UINT ManagedText = 416;
-// Beside the program's other settings.
-constexpr const wchar_t* OwnAutostartValue = L"Own Autostart";
 } // namespace
 
 bool TManagedSettings::Refresh()
@@ -28,20 +26,24 @@ THotKeyValue TManagedSettings::HotKey(int Row, THotKeyValue Own) const noexcept
     return FPolicies.HotKeys[Row] ? HotKeySettings::FromStored(*FPolicies.HotKeys[Row]) : Own;
 }
 
-void TManagedSettings::KeepOwnAutostart(bool Own) noexcept
+std::wstring TManagedSettings::OwnState(Policies::TSwitch Switch) { return std::wstring(L"Own ") + Policies::SwitchNames[Switch]; }
+
+void TManagedSettings::KeepOwn(const std::wstring& Name, bool Own) noexcept
 {
-    if (ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue)) return;
+    if (ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, Name.c_str())) return;
     const DWORD Value = Own ? 1 : 0;
-    RegSetKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue, REG_DWORD, &Value, sizeof(Value));
+    RegSetKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name.c_str(), REG_DWORD, &Value, sizeof(Value));
 }
 
-std::optional<bool> TManagedSettings::TakeOwnAutostart() noexcept
+std::optional<bool> TManagedSettings::TakeOwn(const std::wstring& Name) noexcept
 {
-    const std::optional<DWORD> Own = ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue);
+    const std::optional<DWORD> Own = ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, Name.c_str());
     if (!Own) return std::nullopt;
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, OwnAutostartValue);
+    ForgetOwn(Name);
     return *Own != 0;
 }
+
+void TManagedSettings::ForgetOwn(const std::wstring& Name) noexcept { RegDeleteKeyValueW(HKEY_CURRENT_USER, HotKeySettings::Key, Name.c_str()); }
 
 std::wstring TManagedSettings::ManagedCaption(const std::wstring& Caption)
 {

@@ -29,10 +29,14 @@ public:
     THotKeyValue HotKey(int Row, THotKeyValue Own) const noexcept;
     const std::optional<bool>& Autostart() const noexcept { return FPolicies.Autostart; }
 
-    // The user's own autostart, noted when a policy first changes it (a note already there is
-    // kept: it is the user's, an earlier policy's change is not) and taken back when none does.
-    static void KeepOwnAutostart(bool Own) noexcept;
-    static std::optional<bool> TakeOwnAutostart() noexcept;
+    // The user's own state of autostart or of a switch, noted when a policy first changes it (a
+    // note already there is kept: it is the user's, an earlier policy's change is not), taken back
+    // when no policy decides any more, and forgotten when the user chooses anew.
+    static std::wstring OwnAutostart() { return L"Own Autostart"; }
+    static std::wstring OwnState(Policies::TSwitch Switch);
+    static void KeepOwn(const std::wstring& Name, bool Own) noexcept;
+    static std::optional<bool> TakeOwn(const std::wstring& Name) noexcept;
+    static void ForgetOwn(const std::wstring& Name) noexcept;
 
     // The caption of a menu item that a policy holds: its own text and the managed note.
     static std::wstring ManagedCaption(const std::wstring& Caption);

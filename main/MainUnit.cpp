@@ -82,6 +82,27 @@ std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
+// Who reads and writes each switch, in the policies' order. Available: the system has it.
+struct TSwitchOwner {
+    bool (*Available)();
+    bool (*Read)();
+    void (*Write)(bool);
+};
+
+const TSwitchOwner& OwnerOf(Policies::TSwitch Switch)
+{
+    static const TSwitchOwner Owners[Policies::SwitchCount] = {
+        {[] { return true; }, [] { return TSkypeBorder::Enabled(); }, [](bool On) { TSkypeBorder::SetEnabled(On); }},
+        {[] { return TSolvane::DisableOverlappedContentAvailable(); }, [] { return !TSolvane::DisableOverlappedContent(); },
+         [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
+        {[] { return TSolvane::ClientAreaAnimationAvailable(); }, [] { return TSolvane::ClientAreaAnimation(); },
+         [](bool On) { TSolvane::SetClientAreaAnimation(On); }},
+        {[] { return TSolvane::UIEffectsAvailable(); }, [] { return TSolvane::UIEffects(); }, [](bool On) { TSolvane::SetUIEffects(On); }},
+        {[] { return TSolvane::ListboxSmoothScrollingAvailable(); }, [] { return TSolvane::ListboxSmoothScrolling(); },
+         [](bool On) { TSolvane::SetListboxSmoothScrolling(On); }}};
+    return Owners[Switch];
+}
+
 bool WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
 {
     return RegSetValueExW(Key, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value), sizeof(Value)) == ERROR_SUCCESS;
@@ -163,25 +184,20 @@ void TSolvaneForm::BuildDesign()
         TCheckBox& Box;
         TMenuItem& Item;
         std::shared_ptr<ILocker>& Locker;
-        std::function<void(bool)> Write;
+        Policies::TSwitch Switch;
     };
-    const TSwitchPair Pairs[] = {
-        {CheckBoxBackground, TrayMenuBackground, LockerDesktopBackground, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
-        {CheckBoxAnimation, TrayMenuAnimation, LockerAnimations, &TSolvane::SetClientAreaAnimation},
-        {CheckBoxUIEffects, TrayMenuUIEffects, LockerUIEffects, &TSolvane::SetUIEffects},
-        {CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, LockerListboxSmoothScrolling, &TSolvane::SetListboxSmoothScrolling},
-        // What the user ticks for the frame is the user's own choice, also over a policy's start state.
-        {CheckBoxSkypeCorners, TrayMenuSkypeCorners, LockerSkypeCorners, [this](bool Enabled) {
-             FOwnSettings.SkypeCorners = Enabled;
-             TSkypeBorder::SetEnabled(Enabled);
-         }}};
+    const TSwitchPair Pairs[] = {{CheckBoxBackground, TrayMenuBackground, LockerDesktopBackground, Policies::psWallpaper},
+                                 {CheckBoxAnimation, TrayMenuAnimation, LockerAnimations, Policies::psAnimations},
+                                 {CheckBoxUIEffects, TrayMenuUIEffects, LockerUIEffects, Policies::psUIEffects},
+                                 {CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, LockerListboxSmoothScrolling, Policies::psSmoothScrolling},
+                                 {CheckBoxSkypeCorners, TrayMenuSkypeCorners, LockerSkypeCorners, Policies::psSharingFrame}};
     for (const TSwitchPair& Pair : Pairs) {
         TCheckBox* Box = &Pair.Box;
         TMenuItem* Item = &Pair.Item;
         std::shared_ptr<ILocker>* Locker = &Pair.Locker;
-        const auto& Write = Pair.Write;
-        Box->SetOnClick([this, Box, Locker, Write](TObject*) { SwitchClicked(**Locker, Box->Checked(), Write); });
-        Item->SetOnClick([this, Item, Locker, Write](TObject*) { SwitchClicked(**Locker, Item->Checked(), Write); });
+        const Policies::TSwitch Switch = Pair.Switch;
+        Box->SetOnClick([this, Box, Locker, Switch](TObject*) { SwitchClicked(Switch, **Locker, Box->Checked()); });
+        Item->SetOnClick([this, Item, Locker, Switch](TObject*) { SwitchClicked(Switch, **Locker, Item->Checked()); });
         Item->SetAutoCheck(true);
     }
 
@@ -440,9 +456,9 @@ bool TSolvaneForm::WriteSettings(TFormSettings Settings)
 bool TSolvaneForm::SaveSettings()
 {
     const BYTE Style = Managed.IconStyleManaged() ? FOwnSettings.IconStyle : static_cast<BYTE>(TIconHelper::IconStyle());
-    // The frame switch is the program's own setting: a state a policy set at the start is not the user's.
-    const bool Corners = Managed.StartStateSet(Policies::psSharingFrame) ? FOwnSettings.SkypeCorners : TSkypeBorder::Enabled();
-    const bool Written = WriteSettings({Style, Corners});
+    // The frame switch is the program's own setting: what a policy set, whenever it went, is not the
+    // user's; the user's own clicks are.
+    const bool Written = WriteSettings({Style, FOwnSettings.SkypeCorners});
     return StoreHotKeys() && Written;
 }
 
@@ -460,10 +476,39 @@ bool TSolvaneForm::StoreHotKeys()
     return Stored;
 }
 
-void TSolvaneForm::SwitchClicked(const ILocker& Locker, bool Checked, const std::function<void(bool)>& Write)
+void TSolvaneForm::SwitchClicked(Policies::TSwitch Switch, const ILocker& Locker, bool Checked)
 {
     if (Locker.IsLocked()) return;
-    Write(Checked);
+    // Refused: the box or item that the click ticked shows the switch as it is again.
+    if (!ChangeSwitch(Switch, Checked)) ShowSwitchState(Switch);
+}
+
+// Every road by which the user changes a switch (its box, its menu item, its hotkey) comes here,
+// where the policies are asked as they are at this moment: a menu opened before a policy came
+// still offers what the policy took away since.
+bool TSolvaneForm::ChangeSwitch(Policies::TSwitch Switch, bool Value)
+{
+    RefreshPolicies();
+    if (!SwitchOffered(Switch) || !SwitchChangeable(Switch)) return false;
+    // The user's choice from now on: no earlier one comes back when a policy goes. The frame's
+    // is the program's own stored setting.
+    if (Switch == Policies::psSharingFrame)
+        FOwnSettings.SkypeCorners = Value;
+    else
+        TManagedSettings::ForgetOwn(TManagedSettings::OwnState(Switch));
+    OwnerOf(Switch).Write(Value);
+    return true;
+}
+
+void TSolvaneForm::ShowSwitchState(Policies::TSwitch Switch)
+{
+    const auto Rows = SwitchRows();
+    const TSwitchRow& Row = Rows[Switch];
+    const bool Value = OwnerOf(Switch).Read();
+    Row.Locker.Lock();
+    Row.Box.SetChecked(Value);
+    Row.Item.SetChecked(Value);
+    Row.Locker.Unlock();
 }
 
 // The panel lays its rows out once, after the pair's visibility is settled, so that the flyout
@@ -530,16 +575,28 @@ void TSolvaneForm::AutorunChanged(bool Autorun)
 void TSolvaneForm::TrayMenuAutorunClick()
 {
     if (LockerAutorun->IsLocked()) return;
+    const bool Wanted = TrayMenuAutorun.Checked();
+    // A policy that came while the menu was open decides: the item shows what is, nothing changes.
+    RefreshPolicies();
+    if (Managed.Autostart()) {
+        AutorunChanged(AutorunManager->IsAutorun());
+        return;
+    }
     // Greyed while the change runs, which may wait for the elevated copy with the menu usable.
     TrayMenuAutorun.SetEnabled(false);
-    AutorunManager->SetAutorunEx(TrayMenuAutorun.Checked());
+    AutorunManager->SetAutorunEx(Wanted);
     TrayMenuAutorun.SetEnabled(true);
     SetForegroundWindow(TrayIcon().Handle());
 }
 
 void TSolvaneForm::IconStyleClick(TIconStyle Style)
 {
-    if (Managed.IconStyleManaged()) return;
+    RefreshPolicies();
+    // The item's dot goes back to the look in force.
+    if (Managed.IconStyleManaged()) {
+        ApplyIconStyle();
+        return;
+    }
     FOwnSettings.IconStyle = Style;
     TIconHelper::SetIconStyle(Style);
     UpdateIcons();
@@ -562,12 +619,9 @@ void TSolvaneForm::UpdateIcons()
 
 void TSolvaneForm::HotKeyPressed(int Index)
 {
-    // A switch that a policy holds does not change by its hotkey either.
-    if (Managed.Locked(Index == Design::HotKeyBackground ? Policies::psWallpaper : Policies::psAnimations)) return;
-    if (Index == Design::HotKeyBackground)
-        TSolvane::SetDisableOverlappedContent(!TSolvane::DisableOverlappedContent());
-    else if (Index == Design::HotKeyAnimation)
-        TSolvane::SetClientAreaAnimation(!TSolvane::ClientAreaAnimation());
+    if (Index != Design::HotKeyBackground && Index != Design::HotKeyAnimation) return;
+    const Policies::TSwitch Switch = Index == Design::HotKeyBackground ? Policies::psWallpaper : Policies::psAnimations;
+    ChangeSwitch(Switch, !OwnerOf(Switch).Read());
 }
 
 // A hotkey switched off shows nothing; one that Windows refused says so.
@@ -586,29 +640,30 @@ void TSolvaneForm::UpdateHotKeyCaptions()
 void TSolvaneForm::ChangeHotKeys()
 {
     const auto Choices = HotKeyChoices();
-    std::array<THotKeyRow, 2> Rows;
-    for (size_t Row = 0; Row < Rows.size(); ++Row) {
-        const int Index = std::get<0>(Choices[Row]);
-        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index),
-                     Managed.HotKeyManaged(static_cast<int>(Row))};
-    }
     const std::array<int, 2> Indexes{std::get<0>(Choices[0]), std::get<0>(Choices[1])};
     POINT Cursor{};
     GetCursorPos(&Cursor);
     const POINT Anchor = AnchorPoint(TrayIcon().GetIconRect(), Cursor);
-    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, Rows, [this, &Indexes](std::array<THotKeyValue, 2> Chosen) {
-        for (int Row = 0; Row < 2; ++Row)
-            if (Managed.HotKeyManaged(Row)) Chosen[Row] = HotKeyHandler->GetHotKey(Indexes[Row]);
+    auto Apply = [this, &Indexes](std::array<THotKeyValue, 2> Chosen, const std::array<bool, 2>& Editable) {
+        // A row that a policy holds now, or held when OK was pressed, keeps what is in force: only
+        // what the user set in a row the user could edit is the user's.
+        RefreshPolicies();
+        std::array<bool, 2> Own{};
+        for (int Row = 0; Row < 2; ++Row) {
+            Own[Row] = Editable[Row] && !Managed.HotKeyManaged(Row);
+            if (!Own[Row]) Chosen[Row] = HotKeyHandler->GetHotKey(Indexes[Row]);
+        }
         const bool Changed = Chosen[0] != HotKeyHandler->GetHotKey(Indexes[0]) || Chosen[1] != HotKeyHandler->GetHotKey(Indexes[1]);
         const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
         if (Refused < 0)
             for (int Row = 0; Row < 2; ++Row)
-                if (!Managed.HotKeyManaged(Row)) FOwnHotKeys[Row] = Chosen[Row];
+                if (Own[Row]) FOwnHotKeys[Row] = Chosen[Row];
         // What is in force stays in force when it cannot be stored; the user learns it will not last.
         if (Refused < 0 && Changed && !StoreHotKeys()) TApplication::ShowError(LangText(414));
         UpdateHotKeyCaptions();
         return Refused;
-    });
+    };
+    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, HotKeyRows(), Apply);
     ReturnFocusToNotificationArea();
 }
 
@@ -650,7 +705,9 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         if (Session::ClosesApplicationOnly(wParam, lParam)) TApplication::Terminate();
         return 0;
     default:
-        if (Policies::IsChangeMessage(Msg, lParam) && Managed.Refresh()) ApplyPolicies();
+        // Unchanged policies still ask Windows again for a hotkey it refused them: another
+        // program may have let it go.
+        if (Policies::IsChangeMessage(Msg, lParam) && !RefreshPolicies()) ApplyHotKeyPolicies();
         return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     }
 }
@@ -662,9 +719,18 @@ Policies::TSwitch TSolvaneForm::SwitchOf(const TCheckBox& Box) noexcept
     return Policies::psSharingFrame; // every check box is a switch's
 }
 
+bool TSolvaneForm::RefreshPolicies()
+{
+    if (!Managed.Refresh()) return false;
+    ApplyPolicies();
+    return true;
+}
+
 // What the policies decide, put in force at once: a change needs no restart.
 void TSolvaneForm::ApplyPolicies()
 {
+    // Greying or hiding the focused switch takes the focus away: what had it is known before.
+    const HWND Focused = GetFocus();
     ApplyIconStyle();
     ApplyHotKeyPolicies();
     ApplyAutostartPolicy();
@@ -673,26 +739,43 @@ void TSolvaneForm::ApplyPolicies()
     // Also the new look's pictures and the hotkeys' captions.
     ShowPolicies();
     FitToText();
+    KeepFocusUsable(Focused);
 }
 
+// The switch that had the focus is greyed or gone: the focus goes on to the next control that
+// Tab reaches, as a dialog moves it, so that the keyboard still reaches every remaining row.
+void TSolvaneForm::KeepFocusUsable(HWND Focused)
+{
+    if (!Focused || !IsChild(Handle(), Focused) || (IsWindowVisible(Focused) && IsWindowEnabled(Focused))) return;
+    if (HWND Next = GetNextDlgTabItem(Handle(), Focused, FALSE)) ::SetFocus(Next);
+}
+
+// A switch that no policy decides any more gets the user's own state back, noted when a policy
+// first changed it.
 void TSolvaneForm::SetStatesAtSessionStart(bool LockedOnly)
 {
-    struct TOwner {
-        Policies::TSwitch Switch;
-        bool (*Read)();
-        void (*Write)(bool);
-    };
-    static const TOwner Owners[] = {
-        {Policies::psSharingFrame, [] { return TSkypeBorder::Enabled(); }, &TSkypeBorder::SetEnabled},
-        {Policies::psWallpaper, [] { return !TSolvane::DisableOverlappedContent(); }, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
-        {Policies::psAnimations, [] { return TSolvane::ClientAreaAnimation(); }, [](bool On) { TSolvane::SetClientAreaAnimation(On); }},
-        {Policies::psUIEffects, [] { return TSolvane::UIEffects(); }, [](bool On) { TSolvane::SetUIEffects(On); }},
-        {Policies::psSmoothScrolling, [] { return TSolvane::ListboxSmoothScrolling(); }, &TSolvane::SetListboxSmoothScrolling}};
-    for (const TOwner& Owner : Owners) {
-        if (LockedOnly && !Managed.Locked(Owner.Switch)) continue;
+    for (int Index = 0; Index < Policies::SwitchCount; ++Index) {
+        const auto Switch = static_cast<Policies::TSwitch>(Index);
+        const TSwitchOwner& Owner = OwnerOf(Switch);
+        if (!Managed.StartStateSet(Switch)) {
+            GiveOwnStateBack(Switch);
+            continue;
+        }
+        if (LockedOnly && !Managed.Locked(Switch)) continue;
         const bool Now = Owner.Read();
-        if (Managed.AtSessionStart(Owner.Switch, Now) != Now) Owner.Write(!Now);
+        if (Managed.AtSessionStart(Switch, Now) == Now) continue;
+        // The frame's own state is the stored setting, kept apart from the policy's already.
+        if (Switch != Policies::psSharingFrame) TManagedSettings::KeepOwn(TManagedSettings::OwnState(Switch), Now);
+        Owner.Write(!Now);
     }
+}
+
+void TSolvaneForm::GiveOwnStateBack(Policies::TSwitch Switch)
+{
+    const TSwitchOwner& Owner = OwnerOf(Switch);
+    const std::optional<bool> Own = Switch == Policies::psSharingFrame ? std::optional<bool>(FOwnSettings.SkypeCorners)
+                                                                        : TManagedSettings::TakeOwn(TManagedSettings::OwnState(Switch));
+    if (Own && *Own != Owner.Read()) Owner.Write(*Own);
 }
 
 void TSolvaneForm::ApplyIconStyle()
@@ -714,7 +797,20 @@ void TSolvaneForm::ApplyHotKeyPolicies()
         Indexes[Row] = std::get<0>(Choices[Row]);
         InForce[Row] = Managed.HotKey(Row, FOwnHotKeys[Row]);
     }
-    HotKeyRules::Apply(*HotKeyHandler, Indexes, InForce);
+    HotKeyRules::PutInForce(*HotKeyHandler, Indexes, InForce);
+    THotKeyDialog::Update(HotKeyRows());
+}
+
+// The dialog's rows: what is in force, the design's combination, Windows' answer, the policy.
+std::array<THotKeyRow, 2> TSolvaneForm::HotKeyRows() const
+{
+    const auto Choices = HotKeyChoices();
+    std::array<THotKeyRow, 2> Rows;
+    for (int Row = 0; Row < 2; ++Row) {
+        const int Index = std::get<0>(Choices[Row]);
+        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index), Managed.HotKeyManaged(Row)};
+    }
+    return Rows;
 }
 
 // Asked only once the autostart question has been answered (after the tray icon, or at the
@@ -725,9 +821,9 @@ void TSolvaneForm::ApplyAutostartPolicy()
     if (!FAutorunAsked) return;
     const bool Now = AutorunManager->IsAutorun();
     std::optional<bool> Wanted = Managed.Autostart();
-    if (Wanted && *Wanted != Now) TManagedSettings::KeepOwnAutostart(Now);
+    if (Wanted && *Wanted != Now) TManagedSettings::KeepOwn(TManagedSettings::OwnAutostart(), Now);
     // Without a policy, the user's own choice that an earlier one changed comes back.
-    if (!Wanted) Wanted = TManagedSettings::TakeOwnAutostart();
+    if (!Wanted) Wanted = TManagedSettings::TakeOwn(TManagedSettings::OwnAutostart());
     if (!Wanted || *Wanted == Now) return;
     *Wanted ? AutorunManager->Autorun() : AutorunManager->DeleteAutorun();
     AutorunChanged(AutorunManager->IsAutorun());
@@ -765,6 +861,8 @@ void TSolvaneForm::ShowPolicies()
     }
 }
 
+bool TSolvaneForm::SwitchOffered(Policies::TSwitch Switch) const noexcept { return OwnerOf(Switch).Available() && !Managed.Removed(Switch); }
+
 // Smooth scrolling of list boxes works only with UI effects on.
 bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
 {
@@ -775,9 +873,9 @@ bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
 // The switches' rows in the flyout's order, which is also the policies'.
 std::array<TSolvaneForm::TSwitchRow, Policies::SwitchCount> TSolvaneForm::SwitchRows() noexcept
 {
-    return {{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, 20},
-             {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, 3},
-             {Policies::psAnimations, CheckBoxAnimation, TrayMenuAnimation, 7},
-             {Policies::psUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, 21},
-             {Policies::psSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, 22}}};
+    return {{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, *LockerSkypeCorners, 20},
+             {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, *LockerDesktopBackground, 3},
+             {Policies::psAnimations, CheckBoxAnimation, TrayMenuAnimation, *LockerAnimations, 7},
+             {Policies::psUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, *LockerUIEffects, 21},
+             {Policies::psSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, *LockerListboxSmoothScrolling, 22}}};
 }

@@ -12,6 +12,7 @@
 #include "Core.UI.h"
 #include "Desktop.Icons.h"
 #include "Forms.Menus.h"
+#include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
 #include "Main.Managed.h"
 #include "Tray.Notify.Controls.h"
@@ -101,7 +102,10 @@ private:
     void UIEffectsChanged(bool Available, bool Value);
     void SkypeCornersChanged(bool Value);
     void AutorunChanged(bool Autorun);
-    void SwitchClicked(const ILocker& Locker, bool Checked, const std::function<void(bool)>& Write);
+    void SwitchClicked(Policies::TSwitch Switch, const ILocker& Locker, bool Checked);
+    // True when the policies in force now let the user change the switch, which is then changed.
+    bool ChangeSwitch(Policies::TSwitch Switch, bool Value);
+    void ShowSwitchState(Policies::TSwitch Switch);
     void TrayMenuAutorunClick();
     void IconStyleClick(TIconStyle Style);
     void HotKeyPressed(int Index);
@@ -115,12 +119,19 @@ private:
         Policies::TSwitch Switch;
         TCheckBox& Box;
         TMenuItem& Item;
+        ILocker& Locker;
         UINT TextId;
     };
     std::array<TSwitchRow, Policies::SwitchCount> SwitchRows() noexcept;
     Policies::TSwitch SwitchOf(const TCheckBox& Box) noexcept;
+    bool SwitchOffered(Policies::TSwitch Switch) const noexcept;
     bool SwitchChangeable(Policies::TSwitch Switch) const noexcept;
+    // Reads the policies; true when they changed, and are then in force.
+    bool RefreshPolicies();
     void ApplyPolicies();
+    void KeepFocusUsable(HWND Focused);
+    void GiveOwnStateBack(Policies::TSwitch Switch);
+    std::array<THotKeyRow, 2> HotKeyRows() const;
     // Only the locked states after the start: the others wait for the next session.
     void SetStatesAtSessionStart(bool LockedOnly);
     void ApplyIconStyle();

@@ -446,7 +446,7 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
     bool Applied = false;
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&) {
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&, const auto&) {
         Applied = true;
         return -1;
     })) << "Cancel";
@@ -540,7 +540,7 @@ TEST(HotKeyDialog, EveryTextReadsAgainstWhatItIsDrawnOnInEachColourScheme)
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SchemeShortFalls.clear();
     SetTimer(nullptr, 0, 50, &MeasureOpenDialog);
-    THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&) { return -1; });
+    THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&) { return -1; });
     ASSERT_EQ(SchemeShortFalls.size(), 3u);
     for (const auto& [Scheme, ShortFalls] : SchemeShortFalls) EXPECT_TRUE(ShortFalls.empty()) << Scheme << ":\n" << ShortFalls;
 }
@@ -587,7 +587,7 @@ TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
     std::vector<std::array<THotKeyValue, 2>> Applied;
     TRefusalDriver::States.clear();
     SetTimer(nullptr, 0, 50, &TRefusalDriver::Tick);
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen) {
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const auto&) {
         Applied.push_back(Chosen);
         return 0; // Windows refused the wallpaper's
     }));
@@ -631,9 +631,11 @@ TEST(HotKeyDialog, ARowThatAPolicyHoldsIsGreyedSaysSoAndStaysAsItIs)
     const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
     const std::array<THotKeyRow, 2> Rows{{{Held, Wallpaper, true, true}, {THotKeyValue::Empty(), Animations, true}}};
     std::optional<std::array<THotKeyValue, 2>> Applied;
+    std::array<bool, 2> Editable{};
     SetTimer(nullptr, 0, 50, &TManagedRowDriver::Tick);
-    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen) {
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const std::array<bool, 2>& Rows) {
         Applied = Chosen;
+        Editable = Rows;
         return -1;
     }));
     EXPECT_FALSE(TManagedRowDriver::KeyEnabled || TManagedRowDriver::WinEnabled || TManagedRowDriver::OffEnabled);
@@ -644,6 +646,63 @@ TEST(HotKeyDialog, ARowThatAPolicyHoldsIsGreyedSaysSoAndStaysAsItIs)
     ASSERT_TRUE(Applied);
     EXPECT_EQ((*Applied)[0], Held);
     EXPECT_EQ((*Applied)[1], Animations) << "Default still applies to the row no policy holds";
+    EXPECT_EQ(Editable, (std::array<bool, 2>{false, true})) << "the held row is not the user's to store";
+}
+
+// With the dialog open, a policy comes for the wallpaper's row (Windows refused its combination),
+// then goes again: the row follows at once each time, the focus leaves it while it is greyed, and
+// OK hands over the user's own combination as the user's.
+struct TPolicyWhileOpenDriver {
+    static inline THotKeyValue Own, Policy;
+    static inline bool GreyedWhileHeld = false, FocusLeftTheHeldRow = false, FreedAfter = false;
+    static inline std::wstring StateWhileHeld, KeyWhileHeld, KeyAfter;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
+        SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)), TRUE);
+        THotKeyDialog::Update({{{Policy, Own, false, true}, {Animations, Animations, true}}});
+        GreyedWhileHeld = !IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) && !IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_OFF));
+        const HWND Focus = GetFocus();
+        FocusLeftTheHeldRow = Focus && IsChild(Dialog, Focus) && IsWindowEnabled(Focus);
+        wchar_t Text[256] = {};
+        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
+        StateWhileHeld = Text;
+        KeyWhileHeld = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
+        THotKeyDialog::Update({{{Own, Own, true, false}, {Animations, Animations, true}}});
+        FreedAfter = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) != FALSE;
+        KeyAfter = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+
+TEST(HotKeyDialog, APolicyThatComesAndGoesWhileItIsOpenChangesTheRowAtOnce)
+{
+    InitializeLanguage();
+    TPolicyWhileOpenDriver::Own = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9);
+    TPolicyWhileOpenDriver::Policy = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F11);
+    const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
+    const std::array<THotKeyRow, 2> Rows{{{TPolicyWhileOpenDriver::Own, TPolicyWhileOpenDriver::Own, true}, {Animations, Animations, true}}};
+    std::optional<std::array<THotKeyValue, 2>> Applied;
+    std::array<bool, 2> Editable{};
+    SetTimer(nullptr, 0, 50, &TPolicyWhileOpenDriver::Tick);
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const std::array<bool, 2>& Rows) {
+        Applied = Chosen;
+        Editable = Rows;
+        return -1;
+    }));
+    EXPECT_TRUE(TPolicyWhileOpenDriver::GreyedWhileHeld);
+    EXPECT_TRUE(TPolicyWhileOpenDriver::FocusLeftTheHeldRow) << "the focus goes on to a control that takes it";
+    ASSERT_FALSE(TLang::GetString(417).empty());
+    EXPECT_EQ(TPolicyWhileOpenDriver::StateWhileHeld, TLang::GetString(417)) << "held, and refused by Windows";
+    EXPECT_EQ(TPolicyWhileOpenDriver::KeyWhileHeld, std::to_wstring(THotKeyDialog::ToControl(TPolicyWhileOpenDriver::Policy)));
+    EXPECT_TRUE(TPolicyWhileOpenDriver::FreedAfter);
+    EXPECT_EQ(TPolicyWhileOpenDriver::KeyAfter, std::to_wstring(THotKeyDialog::ToControl(TPolicyWhileOpenDriver::Own)));
+    ASSERT_TRUE(Applied);
+    EXPECT_EQ((*Applied)[0], TPolicyWhileOpenDriver::Own);
+    EXPECT_EQ(Editable, (std::array<bool, 2>{true, true}));
 }
 
 } // namespace
@@ -684,7 +743,7 @@ TEST(HotKeyDialog, EachRowsBoxesAreNamedWithTheirRowAndTheStateLineDescribesTheF
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
     SetTimer(nullptr, 0, 50, &TAnnotationReader::Tick);
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&) { return -1; }));
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&) { return -1; }));
     EXPECT_EQ(TAnnotationReader::WinName, Russian ? L"Показать или скрыть обои: с клавишей Win" : L"Show or hide the wallpaper: with the Win key");
     EXPECT_EQ(TAnnotationReader::OffName, Russian ? L"Включить или выключить анимацию: Выключить" : L"Switch window animations: Off");
     EXPECT_EQ(TAnnotationReader::KeyName, Russian ? L"Включить или выключить анимацию" : L"Switch window animations");
@@ -926,7 +985,7 @@ TEST(HotKeyDialog, AnErrorInsideTheDialogIsReportedAndTheDialogGoesOn)
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     SetTimer(nullptr, 0, 50, &PressOKThenCancel);
     const bool Closed = THotKeyDialog::Execute(Owner.Handle(), {1000, 700}, {{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, true}}},
-                                               [](const std::array<THotKeyValue, 2>&) -> int { throw std::runtime_error("the applying failed"); });
+                                               [](const std::array<THotKeyValue, 2>&, const auto&) -> int { throw std::runtime_error("the applying failed"); });
     ApplicationMessageBoxCall = &MessageBoxW;
     EXPECT_FALSE(Closed) << "closed by Cancel after the error";
     EXPECT_EQ(Reports, (std::vector<std::wstring>{L"the applying failed"}));

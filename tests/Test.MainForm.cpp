@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Desktop.Skype.h"
 #include "Desktop.h"
 #include "Forms.Application.h"
+#include "HotKeys.h"
 #include "MainUnit.h"
 #include "TestAnnotations.h"
 #include "TestSupport.h"
@@ -857,7 +859,7 @@ TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenThe
     EXPECT_EQ(Form->CheckBoxUIEffects.Caption(), Text(21));
     EXPECT_TRUE(Form->CheckBoxAnimation.Visible());
     EXPECT_TRUE(Form->TrayMenuAnimation.Visible());
-    EXPECT_FALSE(TSolvane::UIEffects()) << "a state set at the start stays until the user changes it";
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::UIEffects(); })) << "the locked state gives the user's own back";
     Form.reset();
     EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin8});
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{MOD_ALT << 16 | VK_F9});
@@ -948,6 +950,201 @@ TEST_F(ManagedForm, AForcedAutostartGivesTheUsersOwnChoiceBackWhenThePolicyGoes)
     Form.reset();
     EXPECT_EQ(StoredSetting(L"Own Autostart"), std::nullopt) << "nothing left to give back";
     AutorunManager->RemoveProvider(RunKey);
+}
+
+} // namespace
+
+namespace {
+
+class ManagedMoments : public ManagedForm {
+protected:
+    static constexpr DWORD Stored(THotKeyValue Value) { return static_cast<DWORD>(Value.fuModifiers) << 16 | Value.uVirtKey; }
+    // Whether a combination is free for any program now: this process can take it.
+    static bool Free(THotKeyValue Value)
+    {
+        TUtilityWindow Probe([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Wnd, Msg, wParam, lParam); });
+        if (!RegisterHotKey(Probe.Handle(), 1, Value.fuModifiers, Value.uVirtKey)) return false;
+        UnregisterHotKey(Probe.Handle(), 1);
+        return true;
+    }
+};
+
+// A hotkey policy that arrives while the program runs decides its row as it does at the start,
+// also where Windows refuses the combination: the user's own is given up, the row says so, the
+// other row stays, and a later broadcast asks Windows again.
+TEST_F(ManagedMoments, AHotKeyPolicyThatWindowsRefusesStillDecidesItsRowAndIsAskedForAgain)
+{
+    const THotKeyValue Own = THotKeyValue::Create(MOD_ALT, VK_F9), Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
+    const THotKeyValue Taken = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F11);
+    struct TCase {
+        const char* What;
+        THotKeyValue Policy;
+        bool HeldHere; // this process holds it, as another program would
+    };
+    for (const TCase& Case : {TCase{"another program holds it", Taken, true}, TCase{"it is the user's other hotkey", Animations, false}}) {
+        SCOPED_TRACE(Case.What);
+        TPolicyHives::Clear();
+        Store(L"HotKeyBackground", Stored(Own));
+        Create();
+        ASSERT_TRUE(Form->HotKeys().Registered(10));
+        TUtilityWindow Elsewhere([](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Wnd, Msg, wParam, lParam); });
+        if (Case.HeldHere) {
+            ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 7, Case.Policy.fuModifiers, Case.Policy.uVirtKey));
+        }
+        Policy(L"HotKeyBackground", Stored(Case.Policy));
+        Broadcast();
+        EXPECT_EQ(Form->HotKeys().GetHotKey(10), Case.Policy) << "the policy's row, not the user's";
+        EXPECT_FALSE(Form->HotKeys().Registered(10));
+        EXPECT_TRUE(Free(Own)) << "the user's own combination is given up";
+        EXPECT_EQ(Form->TrayMenuBackground.Caption(), Text(3) + L"\t" + Text(91)) << "refused by Windows";
+        EXPECT_EQ(Form->HotKeys().GetHotKey(20), Animations) << "the other row is untouched";
+        EXPECT_TRUE(Form->HotKeys().Registered(20));
+        if (Case.HeldHere) {
+            // The other program lets it go; the next broadcast, with the same policies, takes it.
+            UnregisterHotKey(Elsewhere.Handle(), 7);
+            Broadcast();
+            EXPECT_TRUE(Form->HotKeys().Registered(10)) << "asked for again";
+            EXPECT_FALSE(Free(Case.Policy));
+        }
+        Form.reset();
+        EXPECT_EQ(StoredSetting(L"HotKeyBackground"), Stored(Own)) << "the user's own is what is stored";
+    }
+}
+
+// A menu opened before a policy came still shows the items as they were: choosing one of them
+// changes nothing that the policy now holds or took away, with or without the broadcast seen.
+TEST_F(ManagedMoments, AMenuOpenedBeforeAPolicyCameChangesNothingThePolicyHolds)
+{
+    const auto RunKey = std::make_shared<TRegistryProvider>();
+    AutorunManager->AddProvider(RunKey, true, true);
+    const std::wstring Name = AutorunManager->Options().Name;
+    constexpr const wchar_t* Run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Run, Name.c_str());
+    auto RunValue = [&] { return RegGetValueW(HKEY_CURRENT_USER, Run, Name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS; };
+    Store(L"Icon Style", isWin8);
+    SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, true);
+    SetSwitch(&TSolvane::DisableOverlappedContent, &TSolvane::SetDisableOverlappedContent, false);
+    for (const bool Announced : {true, false}) {
+        SCOPED_TRACE(Announced ? "after Group Policy's broadcast" : "before it");
+        TPolicyHives::Clear();
+        Create();
+        ASSERT_TRUE(WaitUntil([&] { return !Form->TrayMenuAutorun.Checked() && Form->TrayMenuAutorun.Enabled(); }));
+        Policy(L"AnimationsAtSessionStart", 1);
+        Policy(L"AnimationsLocked", 1);
+        Policy(L"WallpaperAvailable", 0);
+        Policy(L"Autostart", 0);
+        Policy(L"IconStyle", isOld);
+        if (Announced) Broadcast();
+        Form->TrayMenuAnimation.Click();
+        Form->TrayMenuBackground.Click();
+        Form->TrayMenuAutorun.Click();
+        Form->TrayMenuIconStyleWin10.Click();
+        FlushPostedMessages();
+        EXPECT_TRUE(TSolvane::ClientAreaAnimation()) << "locked on";
+        EXPECT_TRUE(Form->TrayMenuAnimation.Checked());
+        EXPECT_TRUE(Form->CheckBoxAnimation.Checked());
+        EXPECT_FALSE(TSolvane::DisableOverlappedContent()) << "the wallpaper's switch is taken away";
+        EXPECT_FALSE(RunValue()) << "autostart is held off";
+        EXPECT_FALSE(Form->TrayMenuAutorun.Checked());
+        EXPECT_EQ(TIconHelper::IconStyle(), isOld);
+        EXPECT_TRUE(Form->TrayMenuIconStyleOld.Checked());
+        EXPECT_FALSE(Form->TrayMenuIconStyleWin10.Checked());
+
+        // A click that a greyed box cannot give, sent to it as any program can send it.
+        SendMessageW(Form->CheckBoxAnimation.Handle(), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(GetParent(Form->CheckBoxAnimation.Handle()), WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(Form->CheckBoxAnimation.Handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Form->CheckBoxAnimation.Handle()));
+        FlushPostedMessages();
+        EXPECT_TRUE(TSolvane::ClientAreaAnimation());
+        EXPECT_TRUE(Form->CheckBoxAnimation.Checked()) << "the box shows the switch as it is again";
+        Form.reset();
+        EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin8}) << "the user's own look";
+    }
+    AutorunManager->RemoveProvider(RunKey);
+}
+
+// Drives the hotkeys dialog that the form opens: the policy that held the wallpaper's row goes
+// while the dialog is open, then OK.
+struct TDialogWhilePolicyGoes {
+    static inline std::function<void()> Announce;
+    static inline bool FreedAtOnce = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        TPolicyHives::Clear();
+        Announce();
+        FreedAtOnce = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) != FALSE;
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+
+TEST_F(ManagedMoments, APolicyThatGoesWhileTheHotKeysDialogIsOpenLeavesTheUsersOwnCombination)
+{
+    const THotKeyValue Own = THotKeyValue::Create(MOD_ALT, VK_F9), Held = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F11);
+    Store(L"HotKeyBackground", Stored(Own));
+    Policy(L"HotKeyBackground", Stored(Held));
+    Create();
+    ASSERT_EQ(Form->HotKeys().GetHotKey(10), Held);
+    TDialogWhilePolicyGoes::Announce = [this] { Broadcast(); };
+    SetTimer(nullptr, 0, 50, &TDialogWhilePolicyGoes::Tick);
+    Form->TrayMenuHotKeys.Click();
+    EXPECT_TRUE(TDialogWhilePolicyGoes::FreedAtOnce) << "the row is the user's again while the dialog is open";
+    EXPECT_EQ(Form->HotKeys().GetHotKey(10), Own);
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), Stored(Own)) << "OK stored the user's own, not the policy's";
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"HotKeyBackground"), Stored(Own));
+}
+
+// A locked state that goes while the program runs, or before its next start, gives the user's
+// own state back: the frame's stored setting, and a system switch noted when the policy came. A
+// choice the user makes meanwhile is the user's from then on.
+TEST_F(ManagedMoments, ALockedStateGivesTheUsersOwnBackWhenThePolicyGoes)
+{
+    Store(L"SkypeCorners", 1);
+    SetSwitch(&TSolvane::ClientAreaAnimation, &TSolvane::SetClientAreaAnimation, true);
+    Policy(L"SharingFrameAtSessionStart", 0);
+    Policy(L"SharingFrameLocked", 1);
+    Policy(L"AnimationsAtSessionStart", 0);
+    Policy(L"AnimationsLocked", 1);
+    Create();
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::ClientAreaAnimation(); }));
+    EXPECT_FALSE(TSkypeBorder::Enabled());
+    TPolicyHives::Clear();
+    Broadcast();
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); })) << "the user's own, while the program runs";
+    EXPECT_TRUE(TSkypeBorder::Enabled());
+    FlushPostedMessages();
+    EXPECT_TRUE(Form->CheckBoxAnimation.Checked() && Form->CheckBoxAnimation.Enabled());
+    EXPECT_EQ(StoredSetting(L"Own Animations"), std::nullopt) << "the note is forgotten once given back";
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 1u) << "the user's own frame choice is what is stored";
+
+    // Gone while the program did not run: the next start gives it back.
+    Policy(L"AnimationsAtSessionStart", 0);
+    Policy(L"AnimationsLocked", 1);
+    Create();
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::ClientAreaAnimation(); }));
+    Form.reset();
+    TPolicyHives::Clear();
+    Create();
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); })) << "the user's own, at the next start";
+    Form.reset();
+
+    // A state the policy sets at the start without a lock, then changed by the user: the user's.
+    Policy(L"AnimationsAtSessionStart", 0);
+    Create();
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::ClientAreaAnimation(); }));
+    SendMessageW(Form->CheckBoxAnimation.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([] { return TSolvane::ClientAreaAnimation(); }));
+    SendMessageW(Form->CheckBoxAnimation.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([] { return !TSolvane::ClientAreaAnimation(); }));
+    TPolicyHives::Clear();
+    Broadcast();
+    FlushPostedMessages();
+    EXPECT_FALSE(TSolvane::ClientAreaAnimation()) << "the user's last choice stays";
 }
 
 } // namespace

@@ -166,8 +166,9 @@ void TTrayIcon::ShowBalloonHint(DWORD InfoFlags)
 LRESULT TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (Msg == CallbackMessage) {
+        // A click queued behind an Exit or an installer's close opens nothing in a program that ends.
         // Under version 4 the high word carries the icon's ID; the event is always the low word.
-        HandleCallback(LOWORD(lParam), wParam);
+        if (!TApplication::Terminated()) HandleCallback(LOWORD(lParam), wParam);
         return 0;
     }
     if (Msg == WM_TASKBARCREATED) {
