@@ -635,6 +635,55 @@ TEST_F(Program, PoliciesOfTheMachineAndTheUserHoldFromTheStartAndFollowTheirBroa
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u) << "the user's own look, not the machine's";
 }
 
+// A policy greys, then takes away, the switch that has the focus: the focus goes on to a control
+// that takes it, and Tab still reaches every switch that remains.
+TEST_F(Program, TheFocusMovesOnFromASwitchThatAPolicyGreysOrTakesAway)
+{
+    const TPolicyHives Hives;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const std::vector<HWND> Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 5u);
+    SendTrayEvent(Resident.Id(), NIN_KEYSELECT);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(Form) == Boxes[0]; }));
+    PressKeys({VK_TAB, VK_TAB});
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(Form) == Boxes[2]; })) << "on the animations' switch";
+    auto Usable = [&](HWND Control) { return Control && IsChild(Form, Control) && IsWindowVisible(Control) && IsWindowEnabled(Control); };
+    struct TStep {
+        const char* What;
+        const wchar_t* Name;
+        DWORD Value;
+    };
+    const TStep Steps[] = {{"greyed", L"AnimationsAtSessionStart", Checked(Boxes[2]) ? 1u : 0u},
+                           {"greyed", L"AnimationsLocked", 1},
+                           {"taken away", L"UIEffectsAvailable", 0}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        const HWND Had = FocusOf(Form);
+        TPolicyHives::Set(HKEY_CURRENT_USER, Step.Name, Step.Value);
+        TPolicyHives::Announce();
+        if (std::wstring(Step.Name) == L"AnimationsAtSessionStart") continue; // not held without its lock
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form) != Had && Usable(FocusOf(Form)); })) << "the focus left the switch " << Step.What;
+    }
+    // Round the flyout once with Tab: every switch that is there and may change is reached.
+    std::vector<HWND> Reached;
+    for (int Press = 0; Press < 8; ++Press) {
+        const HWND From = FocusOf(Form);
+        PressKeys({VK_TAB});
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(Form) != From; })) << "Tab moved nothing";
+        Reached.push_back(FocusOf(Form));
+    }
+    for (HWND Box : Boxes) {
+        if (Usable(Box)) {
+            EXPECT_NE(std::find(Reached.begin(), Reached.end(), Box), Reached.end()) << "a switch Tab does not reach";
+        }
+    }
+    EXPECT_EQ(std::find(Reached.begin(), Reached.end(), Boxes[2]), Reached.end()) << "the greyed switch";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+}
+
 // Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
 TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
 {
@@ -713,6 +762,48 @@ TEST_F(Program, AnExitWithTaskbarRestartsQueuedBehindItEndsTheProgram)
     EXPECT_EQ(RecordsFrom(Taskbar.Messages(Resident.Id()), Before), (std::vector<DWORD>{NIM_SETVERSION, NIM_DELETE}))
         << "the re-add under way ends; no other follows the close";
     EXPECT_EQ(StoredSetting(L"Icon Style"), 2u);
+}
+
+// A click on the icon and a hotkey that wait in the queue behind an Exit, or behind an installer's
+// close that already saved the settings, do nothing: the flyout never opens and the wallpaper
+// stays as it was. The program's own marks say whether the click reached it.
+TEST_F(Program, AClickAndAHotKeyQueuedBehindAnExitOrAnInstallersCloseDoNothing)
+{
+    wchar_t Folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, Folder);
+    const std::wstring Marks = std::wstring(Folder) + L"solvane-queued-behind-close.txt";
+    for (const bool ByInstaller : {false, true}) {
+        SCOPED_TRACE(ByInstaller ? "an installer's close" : "the Exit");
+        DeleteFileW(Marks.c_str());
+        SetEnvironmentVariableW(L"SOLVANE_TIMELINE", Marks.c_str());
+        TThreadTaskbar Taskbar;
+        HWND Form = Start();
+        SetEnvironmentVariableW(L"SOLVANE_TIMELINE", nullptr);
+        ASSERT_NE(Form, nullptr);
+        const bool Hidden = WallpaperHidden();
+        HoldInAReAdd(Taskbar, Resident.Id());
+        if (ByInstaller) {
+            PressControlWinKey(VK_OEM_6);
+            ASSERT_TRUE(CloseAsAnInstallerDoes(Form));
+        } else {
+            PostMessageW(Form, WM_CLOSE, 0, 0);
+            PressControlWinKey(VK_OEM_6);
+        }
+        for (const UINT Event : {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}) PostTrayEvent(Resident.Id(), Event, {1000, 700});
+        Taskbar.Release();
+        EXPECT_EQ(Resident.WaitForExit(), 0u);
+        EXPECT_EQ(WallpaperHidden(), Hidden) << "the hotkey changed nothing";
+        std::string Timeline(64 * 1024, '\0');
+        DWORD Read = 0;
+        if (const TKernelHandle File(CreateFileW(Marks.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            File.Get() != INVALID_HANDLE_VALUE)
+            ReadFile(File.Get(), Timeline.data(), static_cast<DWORD>(Timeline.size()), &Read, nullptr);
+        Timeline.resize(Read);
+        EXPECT_NE(Timeline.find("idle"), std::string::npos) << "the program wrote its marks";
+        EXPECT_EQ(Timeline.find("tray click"), std::string::npos) << "the click was handled";
+        EXPECT_EQ(Timeline.find("flyout shown"), std::string::npos);
+    }
+    DeleteFileW(Marks.c_str());
 }
 
 // An installer's close arriving while Explorer restarts, with few or many notices waiting: the
