@@ -72,22 +72,24 @@ bool TRegistryProvider::WriteValue(const TAutorunOptions& Options)
     return Written == ERROR_SUCCESS && ValueExists(Key, Options.Name) && StartupApproved::MarkEnabled(Root, Options.Name);
 }
 
-// Both roots are cleared; the removal succeeds only when every value that was there is gone.
+// Both roots are cleared, unless the options keep to their own; the removal succeeds only when
+// every value that was there is gone.
 bool TRegistryProvider::DeleteValues(const TAutorunOptions& Options)
 {
-    bool Result = false;
-    if (const TRegKey User = OpenFull(HKEY_CURRENT_USER, false)) {
+    const bool ClearUser = !Options.OwnRootOnly || !Options.AllUser, ClearMachine = !Options.OwnRootOnly || Options.AllUser;
+    bool Result = !ClearUser;
+    if (const TRegKey User = ClearUser ? OpenFull(HKEY_CURRENT_USER, false) : TRegKey()) {
         Result = !ValueExists(User, Options.Name) || RegDeleteValueW(User.Get(), Options.Name.c_str()) == ERROR_SUCCESS;
     }
     bool MachineHasIt = false;
-    if (const TRegKey Machine = OpenRead(HKEY_LOCAL_MACHINE)) MachineHasIt = ValueExists(Machine, Options.Name);
+    if (const TRegKey Machine = ClearMachine ? OpenRead(HKEY_LOCAL_MACHINE) : TRegKey()) MachineHasIt = ValueExists(Machine, Options.Name);
     if (MachineHasIt) {
         // Without administrative rights this fails, which sends the manager to the elevated copy.
         const TRegKey Machine = OpenFull(HKEY_LOCAL_MACHINE, false);
         Result = Machine && RegDeleteValueW(Machine.Get(), Options.Name.c_str()) == ERROR_SUCCESS && Result;
     }
     // Windows' switches go with the values. One left over starts nothing, so it decides nothing.
-    StartupApproved::Remove(HKEY_CURRENT_USER, Options.Name);
+    if (ClearUser) StartupApproved::Remove(HKEY_CURRENT_USER, Options.Name);
     if (MachineHasIt) StartupApproved::Remove(HKEY_LOCAL_MACHINE, Options.Name);
     return Result;
 }

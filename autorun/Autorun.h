@@ -31,6 +31,9 @@ public:
     std::wstring Author;
     std::wstring FileName;
     bool AllUser = false;
+    // Only the Run entry of the root named here (the user's, or with AllUser the machine's) is
+    // written or removed: an installer of one scope leaves the other scope's entry alone.
+    bool OwnRootOnly = false;
     int RestartCount = 3;
     bool HighestRunLevel = false;
     TAutorunPriority Priority = apNormal3;
@@ -49,6 +52,9 @@ using TAutorunProvider = std::shared_ptr<IAutorunProvider>;
 
 // The switches of the elevated copy: switch autostart on, switch it off.
 inline const std::array<std::wstring, 2> TaskNames{L"-Autorun", L"-DelAutorun"};
+// Given beside either switch by a per-user installer or package manager: only the user's own
+// entry changes, whatever rights the copy runs with.
+inline const std::wstring CurrentUserSwitch = L"-CurrentUser";
 
 // The full path of a file, and on a mapped network drive its UNC form.
 std::wstring ExpandUNCFileName(const std::wstring& FileName);

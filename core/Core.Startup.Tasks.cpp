@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "Autorun.Manager.h"
 #include "Autorun.Providers.Registry.h"
 #include "Autorun.Providers.TaskScheduler2.h"
@@ -32,6 +34,7 @@ std::optional<DWORD> RunCommandLineTasks(const std::vector<std::wstring>& Parame
 {
     AutorunManager->AddProvider(std::make_shared<TRegistryProvider>(), true, true);
     AutorunManager->AddProvider(std::make_shared<TTaskScheduler2Provider>(), false, false);
+    if (std::find(Parameters.begin(), Parameters.end(), CurrentUserSwitch) != Parameters.end()) AutorunManager->Options().OwnRootOnly = true;
     bool CallExit = false;
     DWORD Code = 0;
     for (const std::wstring& Parameter : Parameters) Code |= TTasks::Perform(Parameter, CallExit);

@@ -42,7 +42,7 @@ def scoop_uninstaller(exe):
     return {"script": [
         "$run = (Get-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' -Name 'Solvane' -ErrorAction SilentlyContinue).Solvane",
         "$app = (Split-Path $dir -Parent) + '\\'",
-        f"if ($cmd -eq 'uninstall' -and (-not $run -or $run.Trim('\"').StartsWith($app, [StringComparison]::OrdinalIgnoreCase))) {{ Start-Process -FilePath \"$dir\\{exe}\" -ArgumentList '-DelAutorun' -Wait }}",
+        f"if ($cmd -eq 'uninstall' -and (-not $run -or $run.Trim('\"').StartsWith($app, [StringComparison]::OrdinalIgnoreCase))) {{ Start-Process -FilePath \"$dir\\{exe}\" -ArgumentList '-DelAutorun','-CurrentUser' -Wait }}",
     ]}
 
 

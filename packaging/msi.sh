@@ -49,11 +49,13 @@ read -r product package < <(python3 "$HERE/Release.py" codes "$version" "$platfo
   -D UpgradeCode="$upgrade" -D ProductCode="$product" -D ProgramGuid="$program" -D ShortcutGuid="$shortcut" \
   "${machine_variables[@]}" "$source")
 # wixl writes the helper's actions as programs named by a property (type 50 with its flags); they
-# run the program kept in the Binary table (type 2, the same flags).
+# run the program kept in the Binary table (type 2, the same flags), without wixl's
+# no-impersonation bit (2048): meaningless for an immediate action, and the road to the system's
+# rights for a deferred one.
 helper_actions=()
 while IFS=$'\t' read -r action type source _; do
   if [ "$source" = SetupHelper ]; then
-    helper_actions+=(-q "UPDATE CustomAction SET Type=$((type - 48)) WHERE Action='$action'")
+    helper_actions+=(-q "UPDATE CustomAction SET Type=$(( (type - 48) & ~2048 )) WHERE Action='$action'")
   fi
 done < <(msiinfo export "$out" CustomAction | tr -d '\r' | tail -n +4)
 # What wixl leaves out: the upgrade's inclusive maximum (0x200: the same version of the other
@@ -65,15 +67,23 @@ exit_actions=()
 # The per-user package's RemoveFolder of its programs folder; the machine-wide one's condition of
 # its autostart component.
 scope_fix=(-q "UPDATE RemoveFile SET DirProperty='UserPrograms' WHERE FileKey='RemoveUserPrograms'")
-[ "$scope" = machine ] && scope_fix=(-q "UPDATE Component SET Condition='AUTOSTART=\"1\" OR (MACHINEAUTOSTART AND NOT AUTOSTART=\"0\")' WHERE Component='Autostart'")
+[ "$scope" = machine ] && scope_fix=(-q "UPDATE Component SET Condition='AUTOSTART=\"1\" OR ((MACHINEAUTOSTART OR EARLIERAUTOSTART) AND NOT AUTOSTART=\"0\")' WHERE Component='Autostart'")
 # A machine-wide 64-bit package writes and reads the 64-bit registry, where Windows keeps the
-# machine's Run entries that the 64-bit Explorer starts (wixl marks no component 64-bit).
+# machine's Run entries that the 64-bit Explorer starts (wixl marks no component 64-bit). Each
+# machine-wide package also reads what the other platform's keeps in the other view (2: the
+# 32-bit view, 18: the 64-bit one), so that an upgrade across platforms finds its folder and
+# autostart.
 if [ "$scope/$arch" = machine/x64 ]; then
   scope_fix+=(-q "UPDATE Component SET Attributes=256 WHERE Component='Program'"
               -q "UPDATE Component SET Attributes=260 WHERE Component='Autostart'"
               -q "UPDATE Component SET Attributes=260 WHERE Component='StartMenuShortcut'"
               -q "UPDATE RegLocator SET Type=18 WHERE Signature_='InstalledFolder'"
-              -q "UPDATE RegLocator SET Type=18 WHERE Signature_='MachineRunValue'")
+              -q "UPDATE RegLocator SET Type=18 WHERE Signature_='MachineRunValue'"
+              -q "UPDATE RegLocator SET Type=2 WHERE Signature_='EarlierFolder'"
+              -q "UPDATE RegLocator SET Type=2 WHERE Signature_='EarlierRunValue'")
+elif [ "$scope/$arch" = machine/x86 ]; then
+  scope_fix+=(-q "UPDATE RegLocator SET Type=18 WHERE Signature_='EarlierFolder'"
+              -q "UPDATE RegLocator SET Type=18 WHERE Signature_='EarlierRunValue'")
 fi
 for table in InstallExecuteSequence InstallUISequence; do
   exit_actions+=(-q "INSERT INTO $table (\`Action\`, \`Sequence\`) VALUES ('RestartAfterFailure', -3)"

@@ -39,9 +39,22 @@ std::wstring FullFolder(const std::wstring& Folder)
     return Result;
 }
 
-bool SameIgnoringCase(const std::wstring& A, const std::wstring& B)
+// A file as the file system knows it, whatever path spells it: its volume and its index there.
+// A short name, a substituted drive or (under Wine) the Z: drive name the same file; a spelling
+// alone never makes another file pass for it.
+struct TFileIdentity {
+    DWORD Volume;
+    DWORD IndexHigh, IndexLow;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+std::optional<TFileIdentity> IdentityOf(const std::wstring& Path)
 {
-    return A.size() == B.size() && CompareStringOrdinal(A.c_str(), static_cast<int>(A.size()), B.c_str(), static_cast<int>(B.size()), TRUE) == CSTR_EQUAL;
+    const HANDLE Opened = CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const TKernelHandle File(Opened == INVALID_HANDLE_VALUE ? nullptr : Opened);
+    BY_HANDLE_FILE_INFORMATION Info{};
+    if (!File || !GetFileInformationByHandle(File.Get(), &Info)) return std::nullopt;
+    return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
 }
 
 std::wstring ImagePath(HANDLE Process)
@@ -57,15 +70,30 @@ struct TRunningCopy {
     std::wstring Exe;
 };
 
-bool IsPackageExecutable(const std::wstring& Path, const std::wstring& Folder)
+// Path is one of the package's executables in one of the folders (each ending in a backslash).
+bool IsPackageExecutable(const std::wstring& Path, const std::vector<std::wstring>& Folders)
 {
-    for (const wchar_t* Name : PackageExecutables)
-        if (SameIgnoringCase(Path, Folder + Name)) return true;
+    const std::optional<TFileIdentity> File = IdentityOf(Path);
+    if (!File) return false;
+    for (const std::wstring& Folder : Folders)
+        for (const wchar_t* Name : PackageExecutables)
+            if (IdentityOf(Folder + Name) == File) return true;
     return false;
 }
 
+std::vector<std::wstring> FullFolders(const std::vector<std::wstring>& Folders)
+{
+    std::vector<std::wstring> Full;
+    for (const std::wstring& Folder : Folders) {
+        // What an empty folder property leaves on the command line: no folder, not the current one.
+        if (Folder == L"." || Folder.empty()) continue;
+        if (std::wstring Path = FullFolder(Folder); !Path.empty()) Full.push_back(std::move(Path));
+    }
+    return Full;
+}
+
 // Only the package's own files: a portable copy unpacked in a folder below holds none of them.
-std::vector<TRunningCopy> RunningCopiesOf(const std::wstring& Folder)
+std::vector<TRunningCopy> RunningCopiesOf(const std::vector<std::wstring>& Folders)
 {
     std::vector<TRunningCopy> Copies;
     HWND Form = nullptr;
@@ -75,7 +103,7 @@ std::vector<TRunningCopy> RunningCopiesOf(const std::wstring& Folder)
         TKernelHandle Process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, Id));
         if (!Process) continue;
         std::wstring Exe = ImagePath(Process.Get());
-        if (IsPackageExecutable(Exe, Folder)) Copies.push_back({Form, std::move(Process), std::move(Exe)});
+        if (IsPackageExecutable(Exe, Folders)) Copies.push_back({Form, std::move(Process), std::move(Exe)});
     }
     return Copies;
 }
@@ -145,9 +173,9 @@ void StartProgram(const std::wstring& Exe)
 
 } // namespace
 
-std::vector<std::wstring> CloseRunningCopies(const std::wstring& Folder)
+std::vector<std::wstring> CloseRunningCopies(const std::vector<std::wstring>& Folders)
 {
-    const std::wstring Full = FullFolder(Folder);
+    const std::vector<std::wstring> Full = FullFolders(Folders);
     std::vector<std::wstring> Closed;
     if (Full.empty()) return Closed;
     for (const TRunningCopy& Copy : RunningCopiesOf(Full))
@@ -165,9 +193,10 @@ void StartAgainIfRemembered(const std::wstring& Exe)
     if (TakeNote()) StartProgram(Exe);
 }
 
-void RestartRemembered()
+void RestartRemembered(const std::vector<std::wstring>& Folders)
 {
-    if (const auto Exe = TakeNote(); Exe && !Exe->empty()) StartProgram(*Exe);
+    // Anything running as the user can write the note: only the package's own file is started.
+    if (const auto Exe = TakeNote(); Exe && !Exe->empty() && IsPackageExecutable(*Exe, FullFolders(Folders))) StartProgram(*Exe);
 }
 
 void PointAutostartAt(const std::wstring& Exe, const std::wstring& Switch)
@@ -185,12 +214,14 @@ int Perform(const std::vector<std::wstring>& Arguments)
     const auto Argument = [&](size_t I) { return I < Arguments.size() ? Arguments[I] : std::wstring(); };
     const std::wstring Command = Argument(0);
     if (Command == L"close" && Arguments.size() >= 2) {
-        const std::vector<std::wstring> Closed = CloseRunningCopies(Arguments[1]);
-        if (!Closed.empty() && Argument(2) == L"remember") RememberToStartAgain(Closed.front());
+        const bool Remember = Arguments.back() == L"remember";
+        const std::vector<std::wstring> Folders(Arguments.begin() + 1, Arguments.end() - (Remember ? 1 : 0));
+        const std::vector<std::wstring> Closed = CloseRunningCopies(Folders);
+        if (!Closed.empty() && Remember) RememberToStartAgain(Closed.front());
     } else if (Command == L"start" && Arguments.size() >= 2) {
         StartAgainIfRemembered(Arguments[1]);
-    } else if (Command == L"restart") {
-        RestartRemembered();
+    } else if (Command == L"restart" && Arguments.size() >= 2) {
+        RestartRemembered({Arguments.begin() + 1, Arguments.end()});
     } else if (Command == L"autostart" && Arguments.size() >= 2) {
         PointAutostartAt(Arguments[1], Argument(2));
     } else {

@@ -625,6 +625,26 @@ TEST_F(Tasks, TheSwitchesChangeTheRunValueBesideAResidentInstance)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
+// A per-user installer's switches change the user's entry only; the machine's belongs to the
+// machine-wide package. The switch alone, as the menu's elevated copy runs it, clears both.
+TEST_F(Tasks, WithTheCurrentUserSwitchTheMachinesEntryStays)
+{
+    const std::wstring Machine = L"\"C:\\Program Files\\Solvane\\" + std::wstring(SOLVANE_EXE_NAME) + L"\"";
+    SetRunValue(HKEY_LOCAL_MACHINE, L"Solvane", Machine);
+    auto On = TChildProcess::Start(ProgramPath(), L"-Autorun -CurrentUser");
+    EXPECT_EQ(On.WaitForExit(), 0u);
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"\"" + ProgramPath() + L"\"");
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, L"Solvane"), Machine) << "switching on";
+    auto Off = TChildProcess::Start(ProgramPath(), L"-DelAutorun -CurrentUser");
+    EXPECT_EQ(Off.WaitForExit(), ExpectedRemovalCode());
+    EXPECT_EQ(GetRunValue(HKEY_CURRENT_USER, L"Solvane"), L"<none>");
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, L"Solvane"), Machine) << "switching off";
+    auto Both = TChildProcess::Start(ProgramPath(), L"-DelAutorun");
+    Both.WaitForExit();
+    EXPECT_EQ(GetRunValue(HKEY_LOCAL_MACHINE, L"Solvane"), L"<none>") << "the switch alone, as designed";
+    DeleteRunValue(HKEY_LOCAL_MACHINE, L"Solvane");
+}
+
 TEST_F(Tasks, BothSwitchesFailingEndWithThreeAndOtherLettersAreNoSwitch)
 {
     {

@@ -144,6 +144,17 @@ class Tables(unittest.TestCase):
             self.assertEqual(directories["UserPrograms"][1:], ["LocalAppDataFolder", "Programs"], arch)
 
 
+    def test_the_helpers_actions_run_as_the_installing_user(self):
+        """The helper's actions carry no no-impersonation bit (2048): for a deferred action it would
+        run the helper with the system's rights. Windows Installer alone reads the bit."""
+        for arch, msi in list(MSIS.items()) + [(arch + " machine", msi) for arch, msi in MACHINE_MSIS.items()]:
+            rows = [line.rstrip("\r").split("\t") for line in msi_table(msi, "CustomAction").splitlines()[3:]]
+            helper = [row for row in rows if row[2] == "SetupHelper"]
+            self.assertTrue(helper, arch)
+            for action, kind, *_ in helper:
+                self.assertEqual(int(kind) & 2048, 0, f"{arch} {action}")
+
+
 class Reproducible(unittest.TestCase):
     def test_packing_again_elsewhere_and_later_gives_the_same_bytes(self):
         """The release packed once more from the same executables, in another folder at another
@@ -268,9 +279,10 @@ class PackageManagers(unittest.TestCase):
             self.assertTrue(entry["url"].endswith("/" + os.path.basename(ZIP)), arch)
             self.assertEqual(entry["bin"], exe)
             self.assertEqual(entry["shortcuts"], [[exe, "Solvane"]])
-            # The copy being removed takes its own autostart away, as the installer package does.
+            # The copy being removed takes its own autostart away, as the installer package does:
+            # the user's, not the machine's.
             script = "\n".join(entry["uninstaller"]["script"])
-            self.assertIn(f'"$dir\\{exe}" -ArgumentList \'-DelAutorun\'', script, arch)
+            self.assertIn(f'"$dir\\{exe}" -ArgumentList \'-DelAutorun\',\'-CurrentUser\'', script, arch)
             # Scoop runs the old version's uninstaller on an update as well: autostart goes only
             # when the app itself is uninstalled.
             self.assertIn("if ($cmd -eq 'uninstall' -and (", script, arch)

@@ -494,6 +494,48 @@ TEST_F(Install, TheMachineWideUpgradeKeepsTheAutostartAndRestartsTheRunningCopy)
     ASSERT_EQ(RemovePackage(New), 0u);
 }
 
+// A machine-wide upgrade to the other platform, either way: the machine's autostart is kept (now
+// in the new platform's registry view) and the copy that ran is started again from the new file.
+TEST_F(Install, TheMachineWideUpgradeToTheOtherPlatformKeepsTheAutostartAndRestartsTheCopy)
+{
+    const std::pair<const wchar_t*, const wchar_t*> Upgrades[] = {{L"x64", L"x86"}, {L"x86", L"x64"}};
+    auto ExeOf = [](const wchar_t* Arch) { return MachineFolder(Arch) + (std::wstring(Arch) == L"x64" ? L"\\Solvane64.exe" : L"\\Solvane32.exe"); };
+    for (const auto& [From, To] : Upgrades) {
+        SCOPED_TRACE(std::string(From, From + 3) + " to " + std::string(To, To + 3));
+        ASSERT_EQ(InstallPackage(MachinePackage(From), L"AUTOSTART=1"), 0u);
+        {
+            TChildProcess Program = TChildProcess::Start(ExeOf(From));
+            ASSERT_TRUE(WaitUntil([&] { return CopyRunningFrom(ExeOf(From)) != nullptr; }));
+            EXPECT_EQ(InstallPackage(MachinePackage(To)), 0u);
+            EXPECT_EQ(Program.WaitForExit(30000), 0u) << "ended by the installer";
+        }
+        EXPECT_EQ(SolvaneEntries().size(), 1u) << "one machine-wide product";
+        EXPECT_EQ(MachineRunValue(To), Quoted(ExeOf(To))) << "the machine's autostart kept";
+        EXPECT_FALSE(MachineRunValue(From)) << "none left in the other view";
+        HWND Restarted = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (Restarted = CopyRunningFrom(ExeOf(To))) != nullptr; })) << "the new copy runs again";
+        if (Restarted) CloseCopy(Restarted);
+        ASSERT_EQ(RemovePackage(MachinePackage(To)), 0u);
+        EXPECT_FALSE(MachineRunValue(To));
+    }
+}
+
+// The per-user package beside a machine-wide one: its autostart switched on and its removal
+// touch the user's entry only.
+TEST_F(Install, ThePerUserPackageLeavesTheMachinesAutostart)
+{
+    const std::wstring Machine = MachineFolder(L"x64") + L"\\Solvane64.exe", User = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_EQ(InstallPackage(MachinePackage(L"x64"), L"AUTOSTART=1"), 0u);
+    ASSERT_EQ(MachineRunValue(L"x64"), Quoted(Machine));
+    ASSERT_EQ(InstallPackage(Package(L"x64"), L"AUTOSTART=1"), 0u);
+    EXPECT_EQ(RunValue(), Quoted(User));
+    EXPECT_EQ(MachineRunValue(L"x64"), Quoted(Machine)) << "after the per-user install";
+    ASSERT_EQ(RemovePackage(Package(L"x64")), 0u);
+    EXPECT_FALSE(RunValue());
+    EXPECT_EQ(MachineRunValue(L"x64"), Quoted(Machine)) << "after the per-user removal";
+    ASSERT_EQ(RemovePackage(MachinePackage(L"x64")), 0u);
+}
+
 TEST_F(Install, RemovalTakesTheLogonTaskAwayThroughTheProgramsOwnSwitch)
 {
     const std::wstring Msi = Package(L"x64"), Exe = InstallFolder() + L"\\Solvane64.exe";
@@ -720,6 +762,54 @@ TEST_F(Install, AFailedUpgradeLeavesTheInstalledProductWorkingAndRunning)
     EXPECT_TRUE(WaitUntil([&] { return (Again = CopyRunningFrom(Exe32)) != nullptr; })) << "the closed copy runs again";
     EXPECT_FALSE(StartAgainNoted()) << "no note left for a later install to act on";
     if (Again) CloseCopy(Again);
+}
+
+// The note that a copy ended for the install is the user's to write, as anything running as the
+// user is: one naming another program is taken and dropped, and nothing starts, when an install
+// fails and its exit action restarts what the note names.
+TEST_F(Install, ANoteThatNamesAnotherProgramStartsNothing)
+{
+    const std::wstring Folder = L"C:\\SolvanePlanted", Planted = Folder + L"\\Solvane64.exe";
+    CreateDirectoryW(Folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), Planted.c_str(), FALSE));
+    const TFailingPackage Failing(Package(L"x64"), 1500);
+    ASSERT_TRUE(Failing.Made);
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Solvane Setup", L"StartAgain", REG_SZ, Planted.c_str(),
+                    static_cast<DWORD>((Planted.size() + 1) * sizeof(wchar_t)));
+    EXPECT_NE(InstallPackage(Failing.Path()), 0u);
+    EXPECT_FALSE(StartAgainNoted()) << "acted on once";
+    // The exit action has run by the time msiexec returns: a copy it started shows its window soon.
+    EXPECT_FALSE(WaitUntil([&] { return CopyRunningFrom(Planted) != nullptr; }, 5000)) << "the planted program was started";
+    if (HWND Started = CopyRunningFrom(Planted)) CloseCopy(Started);
+    DeleteFileW(Planted.c_str());
+    RemoveDirectoryW(Folder.c_str());
+}
+
+// The installed copy started by another spelling of its path (Wine's Z: drive names the same
+// file as C:) is the package's: an upgrade ends it and starts the new one.
+TEST_F(Install, ACopyStartedByAnotherSpellingOfItsPathIsClosedAndStartedAgain)
+{
+    const std::wstring Exe = InstallFolder() + L"\\Solvane64.exe";
+    ASSERT_EQ(InstallPackage(Package(L"x64")), 0u);
+    using TUnixName = char*(CDECL*)(LPCWSTR);
+    const auto UnixName = reinterpret_cast<TUnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    ASSERT_NE(UnixName, nullptr) << "Wine's own call";
+    char* Unix = UnixName(Exe.c_str());
+    ASSERT_NE(Unix, nullptr);
+    std::wstring Other = L"Z:" + Wide(Unix);
+    HeapFree(GetProcessHeap(), 0, Unix);
+    std::replace(Other.begin(), Other.end(), L'/', L'\\');
+    TRecordingTaskbar Taskbar;
+    {
+        TChildProcess Program = TChildProcess::Start(Other);
+        ASSERT_TRUE(WaitUntil([&] { return !TRecordingTaskbar::IconEdges(Program.Id()).empty(); })) << "its tray icon";
+        ASSERT_NE(CopyRunningFrom(Other), nullptr) << "the copy runs by that spelling";
+        EXPECT_EQ(InstallPackage(Wide(TestEnvironment("SOLVANE_NEXT_MSI"))), 0u);
+        EXPECT_EQ(Program.WaitForExit(30000), 0u) << "ended by the installer";
+    }
+    HWND Restarted = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (Restarted = CopyRunningFrom(Exe)) != nullptr; })) << "the new copy runs";
+    if (Restarted) CloseCopy(Restarted);
 }
 
 // What Wine's msiexec cannot show: Windows Installer gives the older product back with a failed

@@ -9,6 +9,7 @@
 
 #include "Core.Language.Choice.h"
 #include "Core.Language.h"
+#include "HotKey.h"
 #include "TestSupport.h"
 
 namespace {
@@ -57,6 +58,25 @@ const TText Table[] = {
     {503, L"There was an error when adding the program to the startup.", L"Ошибка добавления в автозапуск."},
     {504, L"There was an error when removing the program from the startup.", L"Ошибка удаления из автозапуска."},
     // The hotkeys dialog and its menu item, a block of their own.
+    {352, L"Shift", L"Shift"},
+    {353, L"Ctrl", L"Ctrl"},
+    {354, L"Alt", L"Alt"},
+    {355, L"Win", L"Win"},
+    {356, L"BkSp", L"Backspace"},
+    {357, L"Tab", L"Tab"},
+    {358, L"Enter", L"Enter"},
+    {359, L"Esc", L"Esc"},
+    {360, L"Space", L"Пробел"},
+    {361, L"PgUp", L"PgUp"},
+    {362, L"PgDn", L"PgDn"},
+    {363, L"End", L"End"},
+    {364, L"Home", L"Home"},
+    {365, L"Left", L"Влево"},
+    {366, L"Up", L"Вверх"},
+    {367, L"Right", L"Вправо"},
+    {368, L"Down", L"Вниз"},
+    {369, L"Ins", L"Ins"},
+    {370, L"Del", L"Del"},
     {400, L"&Hotkeys\x2026", L"&Горячие клавиши\x2026"},
     {401, L"Hotkeys", L"Горячие клавиши"},
     {402, L"&Show or hide the wallpaper:", L"Показать или скрыть &обои:"},
@@ -76,6 +96,7 @@ const TText Table[] = {
     {415, L"Solvane could not store its settings. The next start will have the earlier ones.",
      L"Solvane не удалось сохранить настройки. При следующем запуске будут прежние."},
     {416, L"Managed by your organisation", L"Управляется вашей организацией"},
+    {417, L"Managed by your organisation. Windows refused this combination.", L"Управляется вашей организацией. Windows отклонила это сочетание."},
     {600, L"Open", L"Открыть"},
 };
 
@@ -125,6 +146,20 @@ TEST_F(Language, EveryTextComesInTheChosenLanguageOrEnglish)
         }
         EXPECT_EQ(TLang::GetValues(Text.Number), Expected) << "text " << Text.Number;
     }
+}
+
+// A hotkey is written in the menu with the modifiers' and keys' names of the user's language, as
+// Windows' own menus write them; a key without such a name keeps the keyboard layout's.
+TEST_F(Language, HotKeysAreWrittenWithTheKeyNamesOfTheLanguage)
+{
+    const std::map<std::string, std::pair<std::wstring, std::wstring>> Expected{
+        {"en", {L"Shift+Ctrl+Del", L"Ctrl+Win+]"}}, {"ru", {L"Shift+Ctrl+Del", L"Ctrl+Win+]"}},
+        {"de", {L"Umschalt+Strg+Entf", L"Strg+Win+]"}}, {"de-AT", {L"Umschalt+Strg+Entf", L"Strg+Win+]"}},
+        {"ja", {L"Shift+Ctrl+Del", L"Ctrl+Win+]"}}, {"sw", {L"Shift+Ctrl+Del", L"Ctrl+Win+]"}}};
+    ASSERT_TRUE(Expected.contains(TestLanguage()));
+    const auto& [Plain, WithWin] = Expected.at(TestLanguage());
+    EXPECT_EQ(THotKeyValue::Create(MOD_SHIFT | MOD_CONTROL, VK_DELETE).ToString(), Plain);
+    EXPECT_EQ(THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6).ToString(), WithWin);
 }
 
 TEST_F(Language, MissingTextsAreEmpty)
@@ -226,7 +261,7 @@ size_t LongestTip(const TTexts& Texts) { return Texts.at(1).size() + 2 + std::ma
 TEST_F(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
 {
     TBlocks ExpectedBlocks;
-    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 26, 27, 32, 38})
+    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 23, 24, 26, 27, 32, 38})
         for (LANGID Language : AllLanguages()) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
     std::vector<LANGID> Held = LanguageChoice::HeldLanguages(Program);
