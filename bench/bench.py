@@ -2,8 +2,9 @@
 """Runs the probe under Wine against Solvane64.exe, Solvane32.exe and the bare tray programs,
 alternating, several runs each, and prints one table: median, minimum, maximum and the ratio
 to the bare program of the same build. The bare program with the common controls 6 shows what
-those cost under Wine by themselves; it is started, not driven. Usage: bench.py BUILD_DIR RUNS
-TOGGLES"""
+those cost under Wine by themselves; the one with a COM apartment, GDI+ and one of the program's
+strips decoded is the floor of the program's design, and each program's ratio to it stands beside
+the bare one. Both are started, not driven. Usage: bench.py BUILD_DIR RUNS TOGGLES"""
 import os
 import statistics
 import subprocess
@@ -16,13 +17,16 @@ probe = os.path.join(build, "x64", "probe.exe")
 programs = {
     "BareTray64": os.path.join(build, "x64", "BareTray64.exe"),
     "BareControls64": os.path.join(build, "x64", "BareControls64.exe"),
+    "BareDesign64": os.path.join(build, "x64", "BareDesign64.exe"),
     "Solvane64": os.path.join(build, "x64", "Solvane64.exe"),
     "BareTray32": os.path.join(build, "x86", "BareTray32.exe"),
     "BareControls32": os.path.join(build, "x86", "BareControls32.exe"),
+    "BareDesign32": os.path.join(build, "x86", "BareDesign32.exe"),
     "Solvane32": os.path.join(build, "x86", "Solvane32.exe"),
 }
 floor = {name: "BareTray" + name[-2:] for name in programs}
-driven = [name for name in programs if not name.startswith("BareControls")]
+design_floor = {name: "BareDesign" + name[-2:] for name in programs}
+driven = [name for name in programs if not name.startswith(("BareControls", "BareDesign"))]
 
 
 def parse(out):
@@ -124,14 +128,19 @@ rows = []
 def row(label, name, values, unit, ratio=True, key=None):
     values = [v for v in values if isinstance(v, float) and v >= 0]
     if not values:
-        rows.append((label, name, "-", "-", "-", unit, "-"))
+        rows.append((label, name, "-", "-", "-", unit, "-", "-"))
         return
     med = statistics.median(values)
     key = key or label_key.get(label)
-    base = [s.get(key) for s in samples[floor[name]]] if ratio and key else []
-    base = [v for v in base if isinstance(v, float) and v > 0]
-    rel = f"{med / statistics.median(base):.2f}x" if base else "-"
-    rows.append((label, name, f"{med:.1f}", f"{min(values):.1f}", f"{max(values):.1f}", unit, rel))
+
+    def relative(floors):
+        base = [s.get(key) for s in samples[floors[name]]] if ratio and key else []
+        base = [v for v in base if isinstance(v, float) and v > 0]
+        return f"{med / statistics.median(base):.2f}x" if base else "-"
+
+    # Beside the bare program's ratio, the program's own to the floor of its design.
+    design = relative(design_floor) if name.startswith("Solvane") else "-"
+    rows.append((label, name, f"{med:.1f}", f"{min(values):.1f}", f"{max(values):.1f}", unit, relative(floor), design))
 
 
 label_key = {"start-up to idle": "startup_idle_ms", "start-up to tray icon": "startup_tray_ms",
@@ -168,9 +177,9 @@ for name in programs:
                        ("heap in use after toggles", "heap_kb_after")]:
         if key in gdi.get(name, {}):
             row(label, name, [gdi[name][key]], "kB" if key.startswith("heap") else "ms" if key.endswith("_ms") else "", ratio=False)
-    rows.append(("executable size", name, f"{os.path.getsize(programs[name]) / 1024:.0f}", "", "", "KiB", ""))
+    rows.append(("executable size", name, f"{os.path.getsize(programs[name]) / 1024:.0f}", "", "", "KiB", "", ""))
 
-header = ("figure", "program", "median", "min", "max", "unit", "vs bare")
+header = ("figure", "program", "median", "min", "max", "unit", "vs bare", "vs design floor")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 for r in [header] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
