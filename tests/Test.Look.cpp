@@ -578,8 +578,20 @@ TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
 // How one text of a window reads after the whole flyout is painted anew.
 std::wstring JudgeText(HWND Flyout, const std::wstring& What, HWND Control, RECT Area = {})
 {
-    RedrawWindow(Flyout, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    return ControlTextShortFall(What, Control, Area);
+    // Wine hands a window's painting to the display from the message loop: a read right after a
+    // repaint can find a control's area before its text reached the screen (seen as one colour
+    // over the whole caption). Painted and read again, for a bounded time, until it reads well;
+    // colours that really fall short still do after that.
+    std::wstring ShortFall;
+    WaitUntil(
+        [&] {
+            RedrawWindow(Flyout, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            FlushPostedMessages();
+            ShortFall = ControlTextShortFall(What, Control, Area);
+            return ShortFall.empty();
+        },
+        3000);
+    return ShortFall;
 }
 
 // The tray menu once it is on the screen, painted anew, its timer's waiting over; none before.
