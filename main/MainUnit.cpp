@@ -13,6 +13,7 @@
 #include "Core.Session.h"
 #include "Core.Timeline.h"
 #include "Desktop.Skype.h"
+#include "Desktop.Switches.h"
 #include "Desktop.h"
 #include "Forms.Application.h"
 #include "HotKey.Dialog.h"
@@ -81,27 +82,6 @@ std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
 }
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
-
-// Who reads and writes each switch, in the policies' order. Available: the system has it.
-struct TSwitchOwner {
-    bool (*Available)();
-    bool (*Read)();
-    void (*Write)(bool);
-};
-
-const TSwitchOwner& OwnerOf(Policies::TSwitch Switch)
-{
-    static const TSwitchOwner Owners[Policies::SwitchCount] = {
-        {[] { return true; }, [] { return TSkypeBorder::Enabled(); }, [](bool On) { TSkypeBorder::SetEnabled(On); }},
-        {[] { return TSolvane::DisableOverlappedContentAvailable(); }, [] { return !TSolvane::DisableOverlappedContent(); },
-         [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
-        {[] { return TSolvane::ClientAreaAnimationAvailable(); }, [] { return TSolvane::ClientAreaAnimation(); },
-         [](bool On) { TSolvane::SetClientAreaAnimation(On); }},
-        {[] { return TSolvane::UIEffectsAvailable(); }, [] { return TSolvane::UIEffects(); }, [](bool On) { TSolvane::SetUIEffects(On); }},
-        {[] { return TSolvane::ListboxSmoothScrollingAvailable(); }, [] { return TSolvane::ListboxSmoothScrolling(); },
-         [](bool On) { TSolvane::SetListboxSmoothScrolling(On); }}};
-    return Owners[Switch];
-}
 
 bool WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
 {
@@ -496,15 +476,27 @@ bool TSolvaneForm::ChangeSwitch(Policies::TSwitch Switch, bool Value)
         FOwnSettings.SkypeCorners = Value;
     else
         TManagedSettings::ForgetOwn(TManagedSettings::OwnState(Switch));
-    OwnerOf(Switch).Write(Value);
+    Switches::Of(Switch).Write(Value);
     return true;
+}
+
+// A script's request that another copy of the program handed over (or any program sent):
+// answered with the code that copy ends with.
+DWORD TSolvaneForm::SwitchByScript(const std::variant<Script::TRequest, DWORD>& Read)
+{
+    if (const DWORD* Refused = std::get_if<DWORD>(&Read)) return *Refused;
+    const Script::TRequest& Request = std::get<Script::TRequest>(Read);
+    RefreshPolicies();
+    if (Managed.Removed(Request.Switch) || Managed.Locked(Request.Switch)) return Script::soHeldByPolicy;
+    const bool Now = Switches::Of(Request.Switch).Read();
+    return ChangeSwitch(Request.Switch, Script::Resolve(Request.Wanted, Now)) ? Script::soDone : Script::soNotOnThisSystem;
 }
 
 void TSolvaneForm::ShowSwitchState(Policies::TSwitch Switch)
 {
     const auto Rows = SwitchRows();
     const TSwitchRow& Row = Rows[Switch];
-    const bool Value = OwnerOf(Switch).Read();
+    const bool Value = Switches::Of(Switch).Read();
     Row.Locker.Lock();
     Row.Box.SetChecked(Value);
     Row.Item.SetChecked(Value);
@@ -621,7 +613,7 @@ void TSolvaneForm::HotKeyPressed(int Index)
 {
     if (Index != Design::HotKeyBackground && Index != Design::HotKeyAnimation) return;
     const Policies::TSwitch Switch = Index == Design::HotKeyBackground ? Policies::psWallpaper : Policies::psAnimations;
-    ChangeSwitch(Switch, !OwnerOf(Switch).Read());
+    ChangeSwitch(Switch, !Switches::Of(Switch).Read());
 }
 
 // A hotkey switched off shows nothing; one that Windows refused says so.
@@ -704,6 +696,9 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         // without a restart of Windows. The icon goes once, with the form, as at an Exit.
         if (Session::ClosesApplicationOnly(wParam, lParam)) TApplication::Terminate();
         return 0;
+    case WM_COPYDATA:
+        if (Script::IsRequest(Msg, lParam)) return SwitchByScript(Script::ReadRequest(lParam));
+        return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     default:
         // Unchanged policies still ask Windows again for a hotkey it refused them: another
         // program may have let it go.
@@ -756,7 +751,7 @@ void TSolvaneForm::SetStatesAtSessionStart(bool LockedOnly)
 {
     for (int Index = 0; Index < Policies::SwitchCount; ++Index) {
         const auto Switch = static_cast<Policies::TSwitch>(Index);
-        const TSwitchOwner& Owner = OwnerOf(Switch);
+        const Switches::TSwitchInfo& Owner = Switches::Of(Switch);
         if (!Managed.StartStateSet(Switch)) {
             GiveOwnStateBack(Switch);
             continue;
@@ -772,7 +767,7 @@ void TSolvaneForm::SetStatesAtSessionStart(bool LockedOnly)
 
 void TSolvaneForm::GiveOwnStateBack(Policies::TSwitch Switch)
 {
-    const TSwitchOwner& Owner = OwnerOf(Switch);
+    const Switches::TSwitchInfo& Owner = Switches::Of(Switch);
     const std::optional<bool> Own = Switch == Policies::psSharingFrame ? std::optional<bool>(FOwnSettings.SkypeCorners)
                                                                         : TManagedSettings::TakeOwn(TManagedSettings::OwnState(Switch));
     if (Own && *Own != Owner.Read()) Owner.Write(*Own);
@@ -861,13 +856,12 @@ void TSolvaneForm::ShowPolicies()
     }
 }
 
-bool TSolvaneForm::SwitchOffered(Policies::TSwitch Switch) const noexcept { return OwnerOf(Switch).Available() && !Managed.Removed(Switch); }
+bool TSolvaneForm::SwitchOffered(Policies::TSwitch Switch) const noexcept { return Switches::Of(Switch).Available() && !Managed.Removed(Switch); }
 
 // Smooth scrolling of list boxes works only with UI effects on.
 bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
 {
-    if (Managed.Locked(Switch)) return false;
-    return Switch != Policies::psSmoothScrolling || !TSolvane::UIEffectsAvailable() || TSolvane::UIEffects();
+    return !Managed.Locked(Switch) && Switches::Of(Switch).Effective();
 }
 
 // The switches' rows in the flyout's order, which is also the policies'.

@@ -15,6 +15,7 @@
 #include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
 #include "Main.Managed.h"
+#include "Main.Script.h"
 #include "Tray.Notify.Controls.h"
 #include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
@@ -106,6 +107,7 @@ private:
     // True when the policies in force now let the user change the switch, which is then changed.
     bool ChangeSwitch(Policies::TSwitch Switch, bool Value);
     void ShowSwitchState(Policies::TSwitch Switch);
+    DWORD SwitchByScript(const std::variant<Script::TRequest, DWORD>& Read);
     void TrayMenuAutorunClick();
     void IconStyleClick(TIconStyle Style);
     void HotKeyPressed(int Index);

@@ -19,6 +19,7 @@
 #include "Forms.Application.h"
 #include "Forms.Forms.h"
 #include "Helpers.Images.Generator.h"
+#include "Main.Script.h"
 #include "MainUnit.h"
 #include "Versions.Helpers.h"
 #include "Versions.Info.h"
@@ -59,6 +60,8 @@ int RunEntry()
 {
     // A task run of the elevated copy ends here: no window, no single-instance guard.
     if (const std::optional<DWORD> TaskCode = RunCommandLineTasks(CommandLineParameters())) return static_cast<int>(*TaskCode);
+    // So does a script's switch: handed to the running copy, or changed here when none runs.
+    if (const std::optional<DWORD> SwitchCode = Script::RunSwitchCommand(CommandLineParameters())) return static_cast<int>(*SwitchCode);
 
     TMutexLocker::Init(L"SolvaneMutex", false);
     TMutexLocker::Lock();

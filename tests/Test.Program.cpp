@@ -684,6 +684,114 @@ TEST_F(Program, TheFocusMovesOnFromASwitchThatAPolicyGreysOrTakesAway)
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
+// A system parameter as a new process reads it, and written by another process.
+bool SystemSwitch(UINT GetAction)
+{
+    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(GetAction));
+    return Reader.WaitForExit() == 1u;
+}
+
+void SetSystemSwitch(UINT SetAction, bool Value)
+{
+    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SetAction) + (Value ? L" 1" : L" 0"));
+    EXPECT_EQ(Writer.WaitForExit(), 0u);
+}
+
+// The program run as a script runs it: "-Switch" and what follows; its exit code.
+std::optional<DWORD> RunSwitch(const std::wstring& Arguments)
+{
+    auto Script = TChildProcess::Start(ProgramPath(), L"-Switch " + Arguments);
+    return Script.WaitForExit();
+}
+
+// No copy runs: the command changes the switch itself, or says why not, and ends.
+TEST_F(Program, TheSwitchCommandChangesASwitchItselfWhenNoCopyRuns)
+{
+    const TPolicyHives Hives;
+    const bool Hidden = WallpaperHidden();
+    EXPECT_EQ(RunSwitch(L"Wallpaper toggle"), 0u);
+    EXPECT_EQ(WallpaperHidden(), !Hidden);
+    EXPECT_EQ(RunSwitch(L"wallpaper ON"), 0u) << "the names and values in any case";
+    EXPECT_FALSE(WallpaperHidden());
+    EXPECT_EQ(RunSwitch(L"SharingFrame off"), 0u);
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u) << "the program's own setting, for its next start";
+    struct TCase {
+        const wchar_t* Arguments;
+        DWORD Code;
+    };
+    for (const TCase& Case : {TCase{L"Nothing on", 10}, TCase{L"Wallpaper maybe", 10}, TCase{L"Wallpaper", 10}, TCase{L"Wallpaper on more", 10}})
+        EXPECT_EQ(RunSwitch(Case.Arguments), Case.Code) << std::string(Case.Arguments, Case.Arguments + wcslen(Case.Arguments));
+    EXPECT_FALSE(WallpaperHidden()) << "nothing changed by a request that is none";
+
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"WallpaperAtSessionStart", 1);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"WallpaperLocked", 1);
+    EXPECT_EQ(RunSwitch(L"Wallpaper off"), 11u) << "held by the organisation";
+    TPolicyHives::Clear();
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"WallpaperAvailable", 0);
+    EXPECT_EQ(RunSwitch(L"Wallpaper off"), 11u) << "taken away by the organisation";
+    EXPECT_FALSE(WallpaperHidden());
+
+    // Smooth scrolling of list boxes has no effect while UI effects are off.
+    const bool Effects = SystemSwitch(SPI_GETUIEFFECTS);
+    SetSystemSwitch(SPI_SETUIEFFECTS, false);
+    EXPECT_EQ(RunSwitch(L"SmoothScrolling toggle"), 12u);
+    SetSystemSwitch(SPI_SETUIEFFECTS, Effects);
+}
+
+// A copy runs: the request goes to it, its flyout follows and it stores the user's choice; what
+// any program sends it in place of a request changes nothing.
+TEST_F(Program, TheSwitchCommandHandsTheRequestToTheRunningCopy)
+{
+    const TPolicyHives Hives;
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    const std::vector<HWND> Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 5u);
+    const bool Animations = Checked(Boxes[2]);
+    EXPECT_EQ(RunSwitch(L"Animations toggle"), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Checked(Boxes[2]) != Animations; })) << "the flyout follows";
+    EXPECT_EQ(SystemSwitch(SPI_GETCLIENTAREAANIMATION), !Animations);
+    EXPECT_EQ(RunSwitch(L"Animations toggle"), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Checked(Boxes[2]) == Animations; }));
+    EXPECT_EQ(RunSwitch(L"SharingFrame off"), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return !Checked(Boxes[0]); }));
+
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"AnimationsAtSessionStart", Animations ? 1 : 0);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"AnimationsLocked", 1);
+    EXPECT_EQ(RunSwitch(L"Animations toggle"), 11u) << "asked at the moment, before any broadcast";
+    EXPECT_EQ(Checked(Boxes[2]), Animations);
+
+    auto Send = [&](const std::vector<BYTE>& Data, ULONG_PTR Kind = 0x53574348) {
+        COPYDATASTRUCT Request{Kind, static_cast<DWORD>(Data.size()), const_cast<BYTE*>(Data.data())};
+        DWORD_PTR Answer = ~DWORD_PTR{0};
+        SendMessageTimeoutW(Form, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&Request), SMTO_ABORTIFHUNG, 10000, &Answer);
+        return Answer;
+    };
+    auto Text = [](const std::wstring& Words) {
+        const auto* First = reinterpret_cast<const BYTE*>(Words.data());
+        return std::vector<BYTE>(First, First + Words.size() * sizeof(wchar_t));
+    };
+    const bool Hidden = WallpaperHidden();
+    EXPECT_EQ(Send(Text(std::wstring(L"Wallpaper\0toggle\0", 17))), 0u) << "a well-formed request from anyone";
+    EXPECT_TRUE(WaitUntil([&] { return WallpaperHidden() != Hidden; }, 20000));
+    struct TCase {
+        const char* What;
+        std::vector<BYTE> Data;
+    };
+    const TCase Malformed[] = {{"oversized", Text(std::wstring(L"Wallpaper\0toggle\0", 17) + std::wstring(2048, L'x'))},
+                               {"no closing zero", Text(std::wstring(L"Wallpaper\0toggle", 16))},
+                               {"a third part", Text(std::wstring(L"Wallpaper\0toggle\0x\0", 19))},
+                               {"an odd size", {'W', 0, 0}},
+                               {"empty", {}},
+                               {"an unknown value", Text(std::wstring(L"Wallpaper\0maybe\0", 16))}};
+    for (const TCase& Case : Malformed) EXPECT_EQ(Send(Case.Data), 10u) << Case.What;
+    EXPECT_EQ(WallpaperHidden(), !Hidden) << "nothing changed by a malformed request";
+    SetWallpaperHidden(Hidden);
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u) << "the script's choice is the user's";
+}
+
 // Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
 TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
 {
