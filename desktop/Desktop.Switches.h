@@ -1,9 +1,11 @@
 #pragma once
 // The program's switches in one table, by the stable English names that the policies and the
-// command line use: who reads each, who writes it, and whether this system has it. The flyout's
-// order from the top, which is also the policies'.
+// command line use: who reads each, who writes it, whether this system has it and whether a change
+// has any effect now. The flyout's five come first, in its order from the top, which is also the
+// policies'; the settings of today's Windows follow.
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -12,17 +14,20 @@
 namespace Switches {
 
 struct TSwitchInfo {
-    Policies::TSwitch Switch;
-    const wchar_t* Name; // as in the policies' names: "Wallpaper", "Animations", ...
+    const wchar_t* Name; // "Wallpaper", "Animations", ..., "DarkMode", "DropShadow", ...
+    // Its policies, where the organisation's templates have them.
+    std::optional<Policies::TSwitch> Policy;
     bool (*Available)();
-    // Whether a change has any effect now: smooth scrolling of list boxes only with UI effects on.
+    // Whether a change has any effect now: smooth scrolling of list boxes, for one, only with UI
+    // effects on.
     bool (*Effective)();
-    // True is ticked: the wallpaper shown, the animations on, the frame hidden.
+    // True is ticked: the wallpaper shown, the animations on, the frame hidden, dark mode on.
     bool (*Read)();
     void (*Write)(bool);
 };
 
 std::span<const TSwitchInfo> All() noexcept;
+// The switch that a policy names.
 const TSwitchInfo& Of(Policies::TSwitch Switch) noexcept;
 // The switch of the name, whatever the case of its letters; null for any other name.
 const TSwitchInfo* Find(std::wstring_view Name) noexcept;

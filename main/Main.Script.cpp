@@ -1,7 +1,6 @@
 #include "Main.Script.h"
 
 #include "Core.Handles.h"
-#include "Desktop.Switches.h"
 #include "Forms.Window.h"
 #include "HotKey.Settings.h"
 #include "Main.Managed.h"
@@ -35,16 +34,19 @@ void StoreFrame(bool On) noexcept
 // No copy runs: the switch is changed here, as the running copy would change it.
 DWORD Perform(const TRequest& Request)
 {
-    const Policies::TSwitchPolicy Policy = Policies::Read().Switches[Request.Switch];
-    if (Policy.Removed || Policy.Locked) return soHeldByPolicy;
-    if (Request.Switch == Policies::psSharingFrame) {
-        StoreFrame(Resolve(Request.Wanted, StoredFrame()));
-        return soDone;
+    const Switches::TSwitchInfo& Info = *Request.Switch;
+    if (Info.Policy) {
+        const Policies::TSwitchPolicy Policy = Policies::Read().Switches[*Info.Policy];
+        if (Policy.Removed || Policy.Locked) return soHeldByPolicy;
+        if (*Info.Policy == Policies::psSharingFrame) {
+            StoreFrame(Resolve(Request.Wanted, StoredFrame()));
+            return soDone;
+        }
     }
-    const Switches::TSwitchInfo& Info = Switches::Of(Request.Switch);
+    if (!Info.Policy) return ChangeUngoverned(Info, Request.Wanted);
     if (!Info.Available() || !Info.Effective()) return soNotOnThisSystem;
     // The user's own choice from now on, as a click in the flyout is.
-    TManagedSettings::ForgetOwn(TManagedSettings::OwnState(Request.Switch));
+    TManagedSettings::ForgetOwn(TManagedSettings::OwnState(*Info.Policy));
     Info.Write(Resolve(Request.Wanted, Info.Read()));
     return soDone;
 }
@@ -70,11 +72,18 @@ std::variant<TRequest, DWORD> Parse(std::wstring_view Name, std::wstring_view Va
     if (!Info) return DWORD{soUnknown};
     const std::pair<const wchar_t*, TWanted> Values[] = {{L"on", swOn}, {L"off", swOff}, {L"toggle", swToggle}};
     for (const auto& [Text, Kind] : Values)
-        if (SameLetters(Value, Text)) return TRequest{Info->Switch, Kind};
+        if (SameLetters(Value, Text)) return TRequest{Info, Kind};
     return DWORD{soUnknown};
 }
 
 bool Resolve(TWanted Wanted, bool Now) noexcept { return Wanted == swToggle ? !Now : Wanted == swOn; }
+
+DWORD ChangeUngoverned(const Switches::TSwitchInfo& Info, TWanted Wanted)
+{
+    if (!Info.Available() || !Info.Effective()) return soNotOnThisSystem;
+    Info.Write(Resolve(Wanted, Info.Read()));
+    return soDone;
+}
 
 std::optional<DWORD> RunSwitchCommand(const std::vector<std::wstring>& Parameters)
 {

@@ -486,10 +486,12 @@ DWORD TSolvaneForm::SwitchByScript(const std::variant<Script::TRequest, DWORD>& 
 {
     if (const DWORD* Refused = std::get_if<DWORD>(&Read)) return *Refused;
     const Script::TRequest& Request = std::get<Script::TRequest>(Read);
+    const Switches::TSwitchInfo& Info = *Request.Switch;
+    // A switch without a place in the flyout has no policy and no control to follow it.
+    if (!Info.Policy) return Script::ChangeUngoverned(Info, Request.Wanted);
     RefreshPolicies();
-    if (Managed.Removed(Request.Switch) || Managed.Locked(Request.Switch)) return Script::soHeldByPolicy;
-    const bool Now = Switches::Of(Request.Switch).Read();
-    return ChangeSwitch(Request.Switch, Script::Resolve(Request.Wanted, Now)) ? Script::soDone : Script::soNotOnThisSystem;
+    if (Managed.Removed(*Info.Policy) || Managed.Locked(*Info.Policy)) return Script::soHeldByPolicy;
+    return ChangeSwitch(*Info.Policy, Script::Resolve(Request.Wanted, Info.Read())) ? Script::soDone : Script::soNotOnThisSystem;
 }
 
 void TSolvaneForm::ShowSwitchState(Policies::TSwitch Switch)

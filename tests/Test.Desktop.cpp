@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.VisualEffects.h"
 #include "Desktop.h"
 #include "TestSupport.h"
 
@@ -266,6 +267,55 @@ TEST_F(DesktopSwitches, AFailedReadReportsUnavailableAndOff)
     Broadcast(SPI_SETDISABLEOVERLAPPEDCONTENT);
     EXPECT_EQ(Calls, (std::vector<TCall>{{"DisableOverlappedContent", false, false}}));
     EXPECT_FALSE(TSolvane::DisableOverlappedContentAvailable());
+}
+
+} // namespace
+
+namespace {
+
+// The animation of windows when minimising and maximising travels in a structure both ways; Wine
+// keeps no value of it, so the calls are read here through the program's seam.
+struct TAnimationCall {
+    UINT Action, Param;
+    UINT Size;
+    int MinAnimate;
+    UINT WinIni;
+};
+std::vector<TAnimationCall> AnimationCalls;
+int AnimationHeld = 0;
+
+BOOL WINAPI RecordAnimation(UINT Action, UINT Param, PVOID Data, UINT WinIni)
+{
+    if (Action != SPI_GETANIMATION && Action != SPI_SETANIMATION) return SystemParametersInfoW(Action, Param, Data, WinIni);
+    auto* Info = static_cast<ANIMATIONINFO*>(Data);
+    if (Action == SPI_SETANIMATION)
+        AnimationHeld = Info->iMinAnimate;
+    else
+        Info->iMinAnimate = AnimationHeld;
+    AnimationCalls.push_back({Action, Param, Info->cbSize, Info->iMinAnimate, WinIni});
+    return TRUE;
+}
+
+TEST(VisualEffects, TheMinimiseAnimationTravelsInItsStructureWrittenAndAnnounced)
+{
+    SystemParametersInfoCall = &RecordAnimation;
+    AnimationCalls.clear();
+    TVisualEffects::Set(veMinimizeAnimation, true);
+    EXPECT_TRUE(TVisualEffects::Get(veMinimizeAnimation));
+    TVisualEffects::Set(veMinimizeAnimation, false);
+    EXPECT_FALSE(TVisualEffects::Get(veMinimizeAnimation));
+    SystemParametersInfoCall = &SystemParametersInfoW;
+    constexpr UINT Size = sizeof(ANIMATIONINFO), Announced = SPIF_UPDATEINIFILE | SPIF_SENDCHANGE;
+    ASSERT_EQ(AnimationCalls.size(), 4u);
+    const TAnimationCall Expected[] = {{SPI_SETANIMATION, Size, Size, 1, Announced}, {SPI_GETANIMATION, Size, Size, 1, 0},
+                                       {SPI_SETANIMATION, Size, Size, 0, Announced}, {SPI_GETANIMATION, Size, Size, 0, 0}};
+    for (size_t I = 0; I < AnimationCalls.size(); ++I) {
+        EXPECT_EQ(AnimationCalls[I].Action, Expected[I].Action) << I;
+        EXPECT_EQ(AnimationCalls[I].Param, Expected[I].Param) << I;
+        EXPECT_EQ(AnimationCalls[I].Size, Expected[I].Size) << I;
+        EXPECT_EQ(AnimationCalls[I].MinAnimate, Expected[I].MinAnimate) << I;
+        EXPECT_EQ(AnimationCalls[I].WinIni, Expected[I].WinIni) << I;
+    }
 }
 
 } // namespace

@@ -792,6 +792,87 @@ TEST_F(Program, TheSwitchCommandHandsTheRequestToTheRunningCopy)
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u) << "the script's choice is the user's";
 }
 
+std::optional<DWORD> PersonalizeValue(const wchar_t* Name)
+{
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", Name, RRF_RT_REG_DWORD, nullptr,
+                     &Value, &Size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return Value;
+}
+
+// Dark mode and transparency from a script: written where the Settings app writes them and
+// announced as it announces them; unticking dark mode gives back a mix of modes as it was, and
+// light for both when nothing is known.
+TEST_F(Program, TheSwitchCommandSetsDarkModeAndTransparencyAsTheSettingsAppDoes)
+{
+    const TPersonalizeValues Kept;
+    std::vector<std::wstring> Heard;
+    TUtilityWindow Listener([&](HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+        if (Msg == WM_SETTINGCHANGE && lParam) Heard.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
+        return DefWindowProcW(Wnd, Msg, wParam, lParam);
+    });
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    EXPECT_EQ(RunSwitch(L"DarkMode on"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"SystemUsesLightTheme"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"AppsUseLightTheme"), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return std::count(Heard.begin(), Heard.end(), L"ImmersiveColorSet") == 1; })) << "announced";
+    EXPECT_EQ(RunSwitch(L"DarkMode off"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"SystemUsesLightTheme"), 0u) << "dark Windows with light apps, as before";
+    EXPECT_EQ(PersonalizeValue(L"AppsUseLightTheme"), 1u);
+    EXPECT_EQ(StoredSetting(L"Mode Before Dark"), std::nullopt) << "given back, the note goes";
+    // Dark already, with nothing known of before: light for both.
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 0);
+    EXPECT_EQ(RunSwitch(L"DarkMode toggle"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"SystemUsesLightTheme"), 1u);
+    EXPECT_EQ(PersonalizeValue(L"AppsUseLightTheme"), 1u);
+
+    EXPECT_EQ(RunSwitch(L"Transparency off"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"EnableTransparency"), 0u);
+    EXPECT_EQ(RunSwitch(L"Transparency on"), 0u);
+    EXPECT_EQ(PersonalizeValue(L"EnableTransparency"), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return std::count(Heard.begin(), Heard.end(), L"ImmersiveColorSet") == 5; })) << "each of the five changes announced";
+}
+
+// Windows' visual effects from a script, with and without a running copy, read back by another
+// process; those that UI effects govern have no effect while UI effects are off. (Wine keeps no
+// value of the minimise animation, which the desktop tests read through the program's seam.)
+TEST_F(Program, TheSwitchCommandSetsWindowsVisualEffects)
+{
+    const bool UIEffects = SystemSwitch(SPI_GETUIEFFECTS);
+    SetSystemSwitch(SPI_SETUIEFFECTS, true);
+    struct TEffect {
+        const wchar_t* Name;
+        UINT GetAction;
+    };
+    const TEffect Table[] = {{L"DragFullWindows", SPI_GETDRAGFULLWINDOWS}, {L"FontSmoothing", SPI_GETFONTSMOOTHING},
+                                {L"DropShadow", SPI_GETDROPSHADOW},           {L"MenuAnimation", SPI_GETMENUANIMATION},
+                                {L"TooltipAnimation", SPI_GETTOOLTIPANIMATION}, {L"ComboBoxAnimation", SPI_GETCOMBOBOXANIMATION},
+                                {L"CursorShadow", SPI_GETCURSORSHADOW},       {L"SelectionFade", SPI_GETSELECTIONFADE}};
+    for (const bool WithCopy : {false, true}) {
+        SCOPED_TRACE(WithCopy ? "handed to the running copy" : "no copy runs");
+        HWND Form = WithCopy ? Start() : nullptr;
+        for (const TEffect& Effect : Table) {
+            SCOPED_TRACE(std::string(Effect.Name, Effect.Name + wcslen(Effect.Name)));
+            const bool Before = SystemSwitch(Effect.GetAction);
+            EXPECT_EQ(RunSwitch(std::wstring(Effect.Name) + L" toggle"), 0u);
+            EXPECT_EQ(SystemSwitch(Effect.GetAction), !Before);
+            EXPECT_EQ(RunSwitch(std::wstring(Effect.Name) + (Before ? L" on" : L" off")), 0u);
+            EXPECT_EQ(SystemSwitch(Effect.GetAction), Before);
+        }
+        if (Form) {
+            PostMessageW(Form, WM_CLOSE, 0, 0);
+            EXPECT_EQ(Resident.WaitForExit(), 0u);
+        }
+    }
+    SetSystemSwitch(SPI_SETUIEFFECTS, false);
+    EXPECT_EQ(RunSwitch(L"MenuAnimation toggle"), 12u) << "governed by UI effects";
+    EXPECT_EQ(RunSwitch(L"DropShadow toggle"), 0u) << "not governed";
+    EXPECT_EQ(RunSwitch(L"DropShadow toggle"), 0u);
+    SetSystemSwitch(SPI_SETUIEFFECTS, UIEffects);
+}
+
 // Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
 TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
 {

@@ -589,13 +589,13 @@ TProgramModules::~TProgramModules()
 namespace {
 
 constexpr const wchar_t* PersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr const wchar_t* PersonalizeNames[] = {L"SystemUsesLightTheme", L"AppsUseLightTheme"};
+constexpr const wchar_t* PersonalizeNames[] = {L"SystemUsesLightTheme", L"AppsUseLightTheme", L"EnableTransparency"};
 
 } // namespace
 
 TPersonalizeValues::TPersonalizeValues()
 {
-    for (int N = 0; N < 2; ++N) {
+    for (size_t N = 0; N < std::size(PersonalizeNames); ++N) {
         DWORD Size = 0;
         TSaved& Saved = FSaved[N];
         if (RegGetValueW(HKEY_CURRENT_USER, PersonalizeKey, PersonalizeNames[N], RRF_RT_ANY | RRF_NOEXPAND, &Saved.Type, nullptr, &Size) !=
@@ -610,7 +610,7 @@ TPersonalizeValues::TPersonalizeValues()
 
 TPersonalizeValues::~TPersonalizeValues()
 {
-    for (int N = 0; N < 2; ++N) {
+    for (size_t N = 0; N < std::size(PersonalizeNames); ++N) {
         if (FSaved[N].Present)
             Write(PersonalizeNames[N], FSaved[N].Type, FSaved[N].Data.data(), static_cast<DWORD>(FSaved[N].Data.size()));
         else

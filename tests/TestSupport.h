@@ -222,8 +222,8 @@ private:
     std::vector<BYTE> FSaved;
 };
 
-// The taskbar's and the apps' shade under HKCU ...\Themes\Personalize for the life of the object;
-// the values as they were come back afterwards.
+// The taskbar's and the apps' shade and the transparency under HKCU ...\Themes\Personalize for
+// the life of the object; the values as they were come back afterwards.
 class TPersonalizeValues {
 public:
     TPersonalizeValues();
@@ -242,7 +242,7 @@ private:
         DWORD Type = REG_NONE;
         std::vector<BYTE> Data;
     };
-    TSaved FSaved[2];
+    TSaved FSaved[3];
 };
 
 // Windows' "Text size" (Accessibility) at the given per cent for the life of the object; none
