@@ -15,11 +15,21 @@ constexpr const wchar_t* Key = L"SOFTWARE\\Policies\\Solvane";
 // The text of the WM_SETTINGCHANGE that Group Policy broadcasts after it has applied a change.
 constexpr const wchar_t* ChangeArea = L"Policy";
 
-// The switches, in the flyout's order from the top.
-enum TSwitch : int { psSharingFrame, psWallpaper, psAnimations, psUIEffects, psSmoothScrolling };
-constexpr int SwitchCount = 5;
+// The switches: the flyout's five in its order from the top, then the settings of today's Windows
+// (its colours and its visual effects).
+enum TSwitch : int {
+    psSharingFrame, psWallpaper, psAnimations, psUIEffects, psSmoothScrolling,
+    psDarkMode, psTransparency,
+    psDragFullWindows, psFontSmoothing, psDropShadow, psMinimizeAnimation, psMenuAnimation, psTooltipAnimation, psComboBoxAnimation,
+    psCursorShadow, psSelectionFade
+};
+constexpr int SwitchCount = 16;
 // The names the switches' values begin with, in the same order.
-constexpr const wchar_t* SwitchNames[SwitchCount] = {L"SharingFrame", L"Wallpaper", L"Animations", L"UIEffects", L"SmoothScrolling"};
+constexpr const wchar_t* SwitchNames[SwitchCount] = {
+    L"SharingFrame", L"Wallpaper", L"Animations", L"UIEffects", L"SmoothScrolling",
+    L"DarkMode", L"Transparency",
+    L"DragFullWindows", L"FontSmoothing", L"DropShadow", L"MinimizeAnimation", L"MenuAnimation", L"TooltipAnimation", L"ComboBoxAnimation",
+    L"CursorShadow", L"SelectionFade"};
 
 struct TSwitchPolicy {
     bool Removed = false;

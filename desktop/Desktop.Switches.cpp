@@ -14,38 +14,42 @@ namespace {
 bool Always() { return true; }
 
 // One entry of a visual effect, by its number in the effects' own table.
-template <TVisualEffect Effect>
-constexpr TSwitchInfo VisualEffect(const wchar_t* Name)
+template <Policies::TSwitch Switch, TVisualEffect Effect>
+constexpr TSwitchInfo VisualEffect()
 {
-    return {Name, std::nullopt, [] { return TVisualEffects::Available(Effect); }, [] { return TVisualEffects::Effective(Effect); },
-            [] { return TVisualEffects::Get(Effect); }, [](bool On) { TVisualEffects::Set(Effect, On); }};
+    return {Switch, Policies::SwitchNames[Switch], [] { return TVisualEffects::Available(Effect); },
+            [] { return TVisualEffects::Effective(Effect); }, [] { return TVisualEffects::Get(Effect); },
+            [](bool On) { TVisualEffects::Set(Effect, On); }};
 }
 
-const std::array<TSwitchInfo, 16> Table{{
-    {Policies::SwitchNames[Policies::psSharingFrame], Policies::psSharingFrame, &Always, &Always, [] { return TSkypeBorder::Enabled(); },
+using namespace Policies;
+
+// In the order of the policies' switches, which Of() takes as the index.
+const std::array<TSwitchInfo, SwitchCount> Table{{
+    {psSharingFrame, SwitchNames[psSharingFrame], &Always, &Always, [] { return TSkypeBorder::Enabled(); },
      [](bool On) { TSkypeBorder::SetEnabled(On); }},
-    {Policies::SwitchNames[Policies::psWallpaper], Policies::psWallpaper, [] { return TSolvane::DisableOverlappedContentAvailable(); }, &Always,
+    {psWallpaper, SwitchNames[psWallpaper], [] { return TSolvane::DisableOverlappedContentAvailable(); }, &Always,
      [] { return !TSolvane::DisableOverlappedContent(); }, [](bool Shown) { TSolvane::SetDisableOverlappedContent(!Shown); }},
-    {Policies::SwitchNames[Policies::psAnimations], Policies::psAnimations, [] { return TSolvane::ClientAreaAnimationAvailable(); }, &Always,
+    {psAnimations, SwitchNames[psAnimations], [] { return TSolvane::ClientAreaAnimationAvailable(); }, &Always,
      [] { return TSolvane::ClientAreaAnimation(); }, [](bool On) { TSolvane::SetClientAreaAnimation(On); }},
-    {Policies::SwitchNames[Policies::psUIEffects], Policies::psUIEffects, [] { return TSolvane::UIEffectsAvailable(); }, &Always,
-     [] { return TSolvane::UIEffects(); }, [](bool On) { TSolvane::SetUIEffects(On); }},
-    {Policies::SwitchNames[Policies::psSmoothScrolling], Policies::psSmoothScrolling, [] { return TSolvane::ListboxSmoothScrollingAvailable(); },
+    {psUIEffects, SwitchNames[psUIEffects], [] { return TSolvane::UIEffectsAvailable(); }, &Always, [] { return TSolvane::UIEffects(); },
+     [](bool On) { TSolvane::SetUIEffects(On); }},
+    {psSmoothScrolling, SwitchNames[psSmoothScrolling], [] { return TSolvane::ListboxSmoothScrollingAvailable(); },
      [] { return !TSolvane::UIEffectsAvailable() || TSolvane::UIEffects(); }, [] { return TSolvane::ListboxSmoothScrolling(); },
      [](bool On) { TSolvane::SetListboxSmoothScrolling(On); }},
-    {L"DarkMode", std::nullopt, [] { return TColorMode::DarkModeAvailable(); }, [] { return TColorMode::DarkModeEffective(); },
+    {psDarkMode, SwitchNames[psDarkMode], [] { return TColorMode::DarkModeAvailable(); }, [] { return TColorMode::DarkModeEffective(); },
      [] { return TColorMode::DarkMode(); }, [](bool On) { TColorMode::SetDarkMode(On); }},
-    {L"Transparency", std::nullopt, [] { return TColorMode::TransparencyAvailable(); }, &Always, [] { return TColorMode::Transparency(); },
-     [](bool On) { TColorMode::SetTransparency(On); }},
-    VisualEffect<veDragFullWindows>(L"DragFullWindows"),
-    VisualEffect<veFontSmoothing>(L"FontSmoothing"),
-    VisualEffect<veDropShadow>(L"DropShadow"),
-    VisualEffect<veMinimizeAnimation>(L"MinimizeAnimation"),
-    VisualEffect<veMenuAnimation>(L"MenuAnimation"),
-    VisualEffect<veTooltipAnimation>(L"TooltipAnimation"),
-    VisualEffect<veComboBoxAnimation>(L"ComboBoxAnimation"),
-    VisualEffect<veCursorShadow>(L"CursorShadow"),
-    VisualEffect<veSelectionFade>(L"SelectionFade"),
+    {psTransparency, SwitchNames[psTransparency], [] { return TColorMode::TransparencyAvailable(); }, &Always,
+     [] { return TColorMode::Transparency(); }, [](bool On) { TColorMode::SetTransparency(On); }},
+    VisualEffect<psDragFullWindows, veDragFullWindows>(),
+    VisualEffect<psFontSmoothing, veFontSmoothing>(),
+    VisualEffect<psDropShadow, veDropShadow>(),
+    VisualEffect<psMinimizeAnimation, veMinimizeAnimation>(),
+    VisualEffect<psMenuAnimation, veMenuAnimation>(),
+    VisualEffect<psTooltipAnimation, veTooltipAnimation>(),
+    VisualEffect<psComboBoxAnimation, veComboBoxAnimation>(),
+    VisualEffect<psCursorShadow, veCursorShadow>(),
+    VisualEffect<psSelectionFade, veSelectionFade>(),
 }};
 
 } // namespace

@@ -5,7 +5,6 @@
 // policies'; the settings of today's Windows follow.
 #include <windows.h>
 
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -14,9 +13,8 @@
 namespace Switches {
 
 struct TSwitchInfo {
-    const wchar_t* Name; // "Wallpaper", "Animations", ..., "DarkMode", "DropShadow", ...
-    // Its policies, where the organisation's templates have them.
-    std::optional<Policies::TSwitch> Policy;
+    Policies::TSwitch Switch; // also the number of its policies
+    const wchar_t* Name;      // "Wallpaper", "Animations", ..., "DarkMode", "DropShadow", ...
     bool (*Available)();
     // Whether a change has any effect now: smooth scrolling of list boxes, for one, only with UI
     // effects on.
@@ -27,7 +25,6 @@ struct TSwitchInfo {
 };
 
 std::span<const TSwitchInfo> All() noexcept;
-// The switch that a policy names.
 const TSwitchInfo& Of(Policies::TSwitch Switch) noexcept;
 // The switch of the name, whatever the case of its letters; null for any other name.
 const TSwitchInfo* Find(std::wstring_view Name) noexcept;

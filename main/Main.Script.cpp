@@ -35,18 +35,15 @@ void StoreFrame(bool On) noexcept
 DWORD Perform(const TRequest& Request)
 {
     const Switches::TSwitchInfo& Info = *Request.Switch;
-    if (Info.Policy) {
-        const Policies::TSwitchPolicy Policy = Policies::Read().Switches[*Info.Policy];
-        if (Policy.Removed || Policy.Locked) return soHeldByPolicy;
-        if (*Info.Policy == Policies::psSharingFrame) {
-            StoreFrame(Resolve(Request.Wanted, StoredFrame()));
-            return soDone;
-        }
+    const Policies::TSwitchPolicy Policy = Policies::Read().Switches[Info.Switch];
+    if (Policy.Removed || Policy.Locked) return soHeldByPolicy;
+    if (Info.Switch == Policies::psSharingFrame) {
+        StoreFrame(Resolve(Request.Wanted, StoredFrame()));
+        return soDone;
     }
-    if (!Info.Policy) return ChangeUngoverned(Info, Request.Wanted);
     if (!Info.Available() || !Info.Effective()) return soNotOnThisSystem;
     // The user's own choice from now on, as a click in the flyout is.
-    TManagedSettings::ForgetOwn(TManagedSettings::OwnState(*Info.Policy));
+    TManagedSettings::ForgetOwn(TManagedSettings::OwnState(Info.Switch));
     Info.Write(Resolve(Request.Wanted, Info.Read()));
     return soDone;
 }
@@ -77,13 +74,6 @@ std::variant<TRequest, DWORD> Parse(std::wstring_view Name, std::wstring_view Va
 }
 
 bool Resolve(TWanted Wanted, bool Now) noexcept { return Wanted == swToggle ? !Now : Wanted == swOn; }
-
-DWORD ChangeUngoverned(const Switches::TSwitchInfo& Info, TWanted Wanted)
-{
-    if (!Info.Available() || !Info.Effective()) return soNotOnThisSystem;
-    Info.Write(Resolve(Wanted, Info.Read()));
-    return soDone;
-}
 
 std::optional<DWORD> RunSwitchCommand(const std::vector<std::wstring>& Parameters)
 {

@@ -36,9 +36,6 @@ constexpr const wchar_t* SwitchParameter = L"-Switch";
 // The state a request asks for, given the switch's state now.
 bool Resolve(TWanted Wanted, bool Now) noexcept;
 
-// Changes a switch that no policy governs and no control shows, where this system lets it.
-DWORD ChangeUngoverned(const Switches::TSwitchInfo& Info, TWanted Wanted);
-
 // A name and a value as a request, or soUnknown.
 std::variant<TRequest, DWORD> Parse(std::wstring_view Name, std::wstring_view Value);
 

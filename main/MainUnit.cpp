@@ -487,11 +487,9 @@ DWORD TSolvaneForm::SwitchByScript(const std::variant<Script::TRequest, DWORD>& 
     if (const DWORD* Refused = std::get_if<DWORD>(&Read)) return *Refused;
     const Script::TRequest& Request = std::get<Script::TRequest>(Read);
     const Switches::TSwitchInfo& Info = *Request.Switch;
-    // A switch without a place in the flyout has no policy and no control to follow it.
-    if (!Info.Policy) return Script::ChangeUngoverned(Info, Request.Wanted);
     RefreshPolicies();
-    if (Managed.Removed(*Info.Policy) || Managed.Locked(*Info.Policy)) return Script::soHeldByPolicy;
-    return ChangeSwitch(*Info.Policy, Script::Resolve(Request.Wanted, Info.Read())) ? Script::soDone : Script::soNotOnThisSystem;
+    if (Managed.Removed(Info.Switch) || Managed.Locked(Info.Switch)) return Script::soHeldByPolicy;
+    return ChangeSwitch(Info.Switch, Script::Resolve(Request.Wanted, Info.Read())) ? Script::soDone : Script::soNotOnThisSystem;
 }
 
 void TSolvaneForm::ShowSwitchState(Policies::TSwitch Switch)
@@ -867,7 +865,7 @@ bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
 }
 
 // The switches' rows in the flyout's order, which is also the policies'.
-std::array<TSolvaneForm::TSwitchRow, Policies::SwitchCount> TSolvaneForm::SwitchRows() noexcept
+std::array<TSolvaneForm::TSwitchRow, TSolvaneForm::SwitchRowCount> TSolvaneForm::SwitchRows() noexcept
 {
     return {{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, *LockerSkypeCorners, 20},
              {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, *LockerDesktopBackground, 3},

@@ -124,7 +124,9 @@ private:
         ILocker& Locker;
         UINT TextId;
     };
-    std::array<TSwitchRow, Policies::SwitchCount> SwitchRows() noexcept;
+    // The flyout's five switches, which are the first of the policies' switches.
+    static constexpr size_t SwitchRowCount = 5;
+    std::array<TSwitchRow, SwitchRowCount> SwitchRows() noexcept;
     Policies::TSwitch SwitchOf(const TCheckBox& Box) noexcept;
     bool SwitchOffered(Policies::TSwitch Switch) const noexcept;
     bool SwitchChangeable(Policies::TSwitch Switch) const noexcept;

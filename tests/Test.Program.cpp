@@ -873,6 +873,36 @@ TEST_F(Program, TheSwitchCommandSetsWindowsVisualEffects)
     SetSystemSwitch(SPI_SETUIEFFECTS, UIEffects);
 }
 
+// The organisation's policies hold the settings of today's Windows as they hold the flyout's: a
+// locked dark mode is put in force when the program starts, no script changes it, and the user's
+// own mode (here a mix) comes back once the policy goes.
+TEST_F(Program, PoliciesHoldDarkModeAndTheVisualEffectsToo)
+{
+    const TPersonalizeValues Kept;
+    const TPolicyHives Hives;
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"DarkModeAtSessionStart", 1);
+    TPolicyHives::Set(HKEY_LOCAL_MACHINE, L"DarkModeLocked", 1);
+    TPolicyHives::Set(HKEY_CURRENT_USER, L"DropShadowAvailable", 0);
+    EXPECT_EQ(RunSwitch(L"DropShadow toggle"), 11u) << "taken away, no copy running";
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_TRUE(WaitUntil([] { return PersonalizeValue(L"AppsUseLightTheme") == 0u; })) << "dark, as the machine's policy has it";
+    EXPECT_EQ(PersonalizeValue(L"SystemUsesLightTheme"), 0u);
+    EXPECT_EQ(RunSwitch(L"DarkMode off"), 11u) << "locked";
+    EXPECT_EQ(RunSwitch(L"DropShadow toggle"), 11u) << "taken away, handed to the copy";
+    EXPECT_EQ(PersonalizeValue(L"AppsUseLightTheme"), 0u);
+    TPolicyHives::Clear();
+    TPolicyHives::Announce();
+    EXPECT_TRUE(WaitUntil([] { return PersonalizeValue(L"AppsUseLightTheme") == 1u; })) << "the user's own mode again";
+    EXPECT_EQ(PersonalizeValue(L"SystemUsesLightTheme"), 0u) << "the mix as it was";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"Own DarkMode"), std::nullopt);
+    EXPECT_EQ(StoredSetting(L"Mode Before Dark"), std::nullopt);
+}
+
 // Closed the way an uninstaller or Task Manager's "End task" closes a program, with its menu open.
 TEST_F(Program, ClosingWithTheTrayMenuOpenEndsTheProgramAndSaves)
 {
