@@ -26,21 +26,24 @@ namespace {
 
 constexpr const wchar_t* SettingsKey = L"Software\\Solvane";
 
-// The system's value now, as a new process reads it.
-bool WallpaperHidden()
+// A system parameter now, as a new process reads it, and written by another process.
+bool SystemSwitch(UINT GetAction)
 {
-    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SPI_GETDISABLEOVERLAPPEDCONTENT));
+    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(GetAction));
     const auto Code = Reader.WaitForExit();
     EXPECT_TRUE(Code && *Code <= 1) << (Code ? "the reader ended with " + std::to_string(*Code) : std::string("the reader did not end"));
     return Code == 1u;
 }
 
-void SetWallpaperHidden(bool Value)
+void SetSystemSwitch(UINT SetAction, bool Value)
 {
-    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"),
-                                       std::to_wstring(SPI_SETDISABLEOVERLAPPEDCONTENT) + L" " + (Value ? L"1" : L"0"));
+    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SetAction) + (Value ? L" 1" : L" 0"));
     EXPECT_EQ(Writer.WaitForExit(), 0u);
 }
+
+bool WallpaperHidden() { return SystemSwitch(SPI_GETDISABLEOVERLAPPEDCONTENT); }
+
+void SetWallpaperHidden(bool Value) { SetSystemSwitch(SPI_SETDISABLEOVERLAPPEDCONTENT, Value); }
 
 std::vector<HWND> ProcessWindows(const wchar_t* ClassName, DWORD ProcessId)
 {
@@ -682,19 +685,6 @@ TEST_F(Program, TheFocusMovesOnFromASwitchThatAPolicyGreysOrTakesAway)
     EXPECT_EQ(std::find(Reached.begin(), Reached.end(), Boxes[2]), Reached.end()) << "the greyed switch";
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
-}
-
-// A system parameter as a new process reads it, and written by another process.
-bool SystemSwitch(UINT GetAction)
-{
-    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(GetAction));
-    return Reader.WaitForExit() == 1u;
-}
-
-void SetSystemSwitch(UINT SetAction, bool Value)
-{
-    auto Writer = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), std::to_wstring(SetAction) + (Value ? L" 1" : L" 0"));
-    EXPECT_EQ(Writer.WaitForExit(), 0u);
 }
 
 // The program run as a script runs it: "-Switch" and what follows; its exit code.
