@@ -825,6 +825,17 @@ TEST_F(Program, TheSwitchCommandSetsDarkModeAndTransparencyAsTheSettingsAppDoes)
     EXPECT_TRUE(WaitUntil([&] { return std::count(Heard.begin(), Heard.end(), L"ImmersiveColorSet") == 5; })) << "each of the five changes announced";
 }
 
+// Several system parameters at once, as a new process reads them: bit N is the Nth action's.
+std::optional<DWORD> SystemSwitches(const std::vector<UINT>& GetActions)
+{
+    std::wstring Arguments = L"read";
+    for (const UINT Action : GetActions) Arguments += L" " + std::to_wstring(Action);
+    auto Reader = TChildProcess::Start(BesideTestExe(L"switch_writer.exe"), Arguments);
+    const auto Code = Reader.WaitForExit();
+    if (!Code || *Code == 0x40000000) return std::nullopt;
+    return Code;
+}
+
 // Windows' visual effects from a script, with and without a running copy, read back by another
 // process; those that UI effects govern have no effect while UI effects are off. (Wine keeps no
 // value of the minimise animation, which the desktop tests read through the program's seam.)
@@ -832,25 +843,23 @@ TEST_F(Program, TheSwitchCommandSetsWindowsVisualEffects)
 {
     const bool UIEffects = SystemSwitch(SPI_GETUIEFFECTS);
     SetSystemSwitch(SPI_SETUIEFFECTS, true);
-    struct TEffect {
-        const wchar_t* Name;
-        UINT GetAction;
-    };
-    const TEffect Table[] = {{L"DragFullWindows", SPI_GETDRAGFULLWINDOWS}, {L"FontSmoothing", SPI_GETFONTSMOOTHING},
-                                {L"DropShadow", SPI_GETDROPSHADOW},           {L"MenuAnimation", SPI_GETMENUANIMATION},
-                                {L"TooltipAnimation", SPI_GETTOOLTIPANIMATION}, {L"ComboBoxAnimation", SPI_GETCOMBOBOXANIMATION},
-                                {L"CursorShadow", SPI_GETCURSORSHADOW},       {L"SelectionFade", SPI_GETSELECTIONFADE}};
+    const std::pair<const wchar_t*, UINT> Effects[] = {{L"DragFullWindows", SPI_GETDRAGFULLWINDOWS}, {L"FontSmoothing", SPI_GETFONTSMOOTHING},
+                                                       {L"DropShadow", SPI_GETDROPSHADOW},           {L"MenuAnimation", SPI_GETMENUANIMATION},
+                                                       {L"TooltipAnimation", SPI_GETTOOLTIPANIMATION}, {L"ComboBoxAnimation", SPI_GETCOMBOBOXANIMATION},
+                                                       {L"CursorShadow", SPI_GETCURSORSHADOW},       {L"SelectionFade", SPI_GETSELECTIONFADE}};
+    std::vector<UINT> Reads;
+    for (const auto& Effect : Effects) Reads.push_back(Effect.second);
+    const DWORD Every = (1u << Reads.size()) - 1;
     for (const bool WithCopy : {false, true}) {
         SCOPED_TRACE(WithCopy ? "handed to the running copy" : "no copy runs");
         HWND Form = WithCopy ? Start() : nullptr;
-        for (const TEffect& Effect : Table) {
-            SCOPED_TRACE(std::string(Effect.Name, Effect.Name + wcslen(Effect.Name)));
-            const bool Before = SystemSwitch(Effect.GetAction);
-            EXPECT_EQ(RunSwitch(std::wstring(Effect.Name) + L" toggle"), 0u);
-            EXPECT_EQ(SystemSwitch(Effect.GetAction), !Before);
-            EXPECT_EQ(RunSwitch(std::wstring(Effect.Name) + (Before ? L" on" : L" off")), 0u);
-            EXPECT_EQ(SystemSwitch(Effect.GetAction), Before);
-        }
+        const std::optional<DWORD> Before = SystemSwitches(Reads);
+        ASSERT_TRUE(Before);
+        for (const auto& Effect : Effects) EXPECT_EQ(RunSwitch(std::wstring(Effect.first) + L" toggle"), 0u);
+        EXPECT_EQ(SystemSwitches(Reads), *Before ^ Every) << "each one toggled";
+        for (size_t I = 0; I < std::size(Effects); ++I)
+            EXPECT_EQ(RunSwitch(std::wstring(Effects[I].first) + ((*Before >> I) & 1 ? L" on" : L" off")), 0u);
+        EXPECT_EQ(SystemSwitches(Reads), *Before) << "each one as it was";
         if (Form) {
             PostMessageW(Form, WM_CLOSE, 0, 0);
             EXPECT_EQ(Resident.WaitForExit(), 0u);
