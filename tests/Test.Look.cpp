@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "Core.Handles.h"
 #include "Core.Language.h"
+#include "Desktop.ColorMode.h"
 #include "Desktop.Theme.h"
 #include "Forms.Themes.h"
 #include "MainUnit.h"
@@ -106,6 +108,32 @@ TEST_F(SystemTheme, TheVersionTellsOlderSystemsAndWindows11)
     EXPECT_TRUE(Eleven.Windows11);
     EXPECT_TRUE(Eleven.LightTaskbar);
     EXPECT_FALSE(Eleven.LightApps);
+}
+
+// Dark mode on the Windows that has only the apps' mode (Windows 10 before 1903) is that value
+// alone; Windows without it (before 1607, and 7 and 8) does not offer the switch; a contrast theme
+// leaves it without effect.
+TEST_F(SystemTheme, DarkModeIsWhatThisWindowsHasOfIt)
+{
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    Versions::VerifyVersionInfoCall = &WindowsBuild<17763>;
+    EXPECT_TRUE(TColorMode::DarkModeAvailable());
+    TColorMode::SetDarkMode(true);
+    EXPECT_TRUE(TColorMode::DarkMode());
+    EXPECT_EQ(ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, L"AppsUseLightTheme"), 0u);
+    EXPECT_EQ(ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, L"SystemUsesLightTheme"), 1u) << "not this Windows' value";
+    TColorMode::SetDarkMode(false);
+    EXPECT_EQ(ReadDwordValue(HKEY_CURRENT_USER, TSystemTheme::PersonalizeKey, L"AppsUseLightTheme"), 1u);
+    EXPECT_FALSE(TColorMode::DarkMode());
+
+    Versions::VerifyVersionInfoCall = &WindowsBuild<10240>;
+    EXPECT_FALSE(TColorMode::DarkModeAvailable());
+
+    Versions::VerifyVersionInfoCall = &VerifyVersionInfoW;
+    EXPECT_TRUE(TColorMode::DarkModeEffective());
+    ThemeParametersInfoCall = &HighContrastOn;
+    EXPECT_FALSE(TColorMode::DarkModeEffective());
 }
 
 TEST_F(SystemTheme, HighContrastIsTheSystemsOwnSetting)
