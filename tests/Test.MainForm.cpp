@@ -1013,8 +1013,18 @@ TEST_F(ManagedMoments, AHotKeyPolicyThatWindowsRefusesStillDecidesItsRowAndIsAsk
 
 // A menu opened before a policy came still shows the items as they were: choosing one of them
 // changes nothing that the policy now holds or took away, with or without the broadcast seen.
+// The autostart's report of a change, which the stale item must not cause: counted, not shown.
+int AutostartReports = 0;
+int WINAPI CountAutostartReport(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    ++AutostartReports;
+    return IDOK;
+}
+
 TEST_F(ManagedMoments, AMenuOpenedBeforeAPolicyCameChangesNothingThePolicyHolds)
 {
+    AutorunMessageBoxCall = &CountAutostartReport;
+    AutostartReports = 0;
     const auto RunKey = std::make_shared<TRegistryProvider>();
     AutorunManager->AddProvider(RunKey, true, true);
     const std::wstring Name = AutorunManager->Options().Name;
@@ -1061,6 +1071,8 @@ TEST_F(ManagedMoments, AMenuOpenedBeforeAPolicyCameChangesNothingThePolicyHolds)
         Form.reset();
         EXPECT_EQ(StoredSetting(L"Icon Style"), DWORD{isWin8}) << "the user's own look";
     }
+    EXPECT_EQ(AutostartReports, 0) << "no change of autostart was even tried";
+    AutorunMessageBoxCall = &MessageBoxW;
     AutorunManager->RemoveProvider(RunKey);
 }
 
