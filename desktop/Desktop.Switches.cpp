@@ -1,6 +1,9 @@
 #include "Desktop.Switches.h"
 
 #include <array>
+#include <string>
+
+#include "Autorun.h"
 
 #include "Desktop.ColorMode.h"
 #include "Desktop.Skype.h"
@@ -60,12 +63,9 @@ const TSwitchInfo& Of(Policies::TSwitch Switch) noexcept { return Table[Switch];
 
 const TSwitchInfo* Find(std::wstring_view Name) noexcept
 {
-    for (const TSwitchInfo& Info : Table) {
-        const std::wstring_view Own(Info.Name);
-        if (Own.size() == Name.size() &&
-            CompareStringOrdinal(Own.data(), static_cast<int>(Own.size()), Name.data(), static_cast<int>(Name.size()), TRUE) == CSTR_EQUAL)
-            return &Info;
-    }
+    const std::wstring Wanted(Name);
+    for (const TSwitchInfo& Info : Table)
+        if (SameIgnoringAsciiCase(Info.Name, Wanted)) return &Info;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "Main.Script.h"
 
+#include "Autorun.h"
 #include "Core.Handles.h"
 #include "Forms.Window.h"
 #include "HotKey.Settings.h"
@@ -16,12 +17,6 @@ constexpr DWORD LargestRequest = 64 * sizeof(wchar_t);
 constexpr UINT AnswerTimeout = 10000;
 // The frame switch is the program's own setting: without a running copy, the stored one.
 constexpr const wchar_t* FrameValue = L"SkypeCorners";
-
-bool SameLetters(std::wstring_view A, std::wstring_view B) noexcept
-{
-    return A.size() == B.size() &&
-           CompareStringOrdinal(A.data(), static_cast<int>(A.size()), B.data(), static_cast<int>(B.size()), TRUE) == CSTR_EQUAL;
-}
 
 bool StoredFrame() noexcept { return ReadDwordValue(HKEY_CURRENT_USER, HotKeySettings::Key, FrameValue).value_or(1) != 0; }
 
@@ -69,7 +64,7 @@ std::variant<TRequest, DWORD> Parse(std::wstring_view Name, std::wstring_view Va
     if (!Info) return DWORD{soUnknown};
     const std::pair<const wchar_t*, TWanted> Values[] = {{L"on", swOn}, {L"off", swOff}, {L"toggle", swToggle}};
     for (const auto& [Text, Kind] : Values)
-        if (SameLetters(Value, Text)) return TRequest{Info, Kind};
+        if (SameIgnoringAsciiCase(std::wstring(Value), Text)) return TRequest{Info, Kind};
     return DWORD{soUnknown};
 }
 

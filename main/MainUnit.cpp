@@ -487,9 +487,9 @@ DWORD TSolvaneForm::SwitchByScript(const std::variant<Script::TRequest, DWORD>& 
     if (const DWORD* Refused = std::get_if<DWORD>(&Read)) return *Refused;
     const Script::TRequest& Request = std::get<Script::TRequest>(Read);
     const Switches::TSwitchInfo& Info = *Request.Switch;
-    RefreshPolicies();
-    if (Managed.Removed(Info.Switch) || Managed.Locked(Info.Switch)) return Script::soHeldByPolicy;
-    return ChangeSwitch(Info.Switch, Script::Resolve(Request.Wanted, Info.Read())) ? Script::soDone : Script::soNotOnThisSystem;
+    if (ChangeSwitch(Info.Switch, Script::Resolve(Request.Wanted, Info.Read()))) return Script::soDone;
+    // The policies as the refusal found them.
+    return Managed.Removed(Info.Switch) || Managed.Locked(Info.Switch) ? Script::soHeldByPolicy : Script::soNotOnThisSystem;
 }
 
 void TSolvaneForm::ShowSwitchState(Policies::TSwitch Switch)
