@@ -1,5 +1,7 @@
 #include "Core.Policies.h"
 
+#include <string_view>
+
 #include "Core.Handles.h"
 #include "Forms.Window.h"
 #include "HotKey.Rules.h"
@@ -11,10 +13,10 @@ namespace {
 
 constexpr DWORD LargestHotKey = 0x000F00FF; // every modifier, the largest virtual key
 
-// Every value, by name, as the templates write them. The order is the readers': the two hotkeys,
-// autostart, the icon style, then for each switch from the top its availability, its state at
-// the start of a session and that state's lock.
-constexpr std::array<TValueRule, 4 + 3 * SwitchCount> AllRules{{
+// Every value, by name, as the templates write them. The order is the readers': the two hotkeys of
+// the design, autostart, the icon style, then for each switch from the top its availability, its
+// state at the start of a session and that state's lock, then the other switches' hotkeys.
+constexpr std::array<TValueRule, 4 + 3 * SwitchCount + SwitchCount - 2> AllRules{{
     {L"HotKeyBackground", 0, LargestHotKey, pvHotKey},
     {L"HotKeyAnimation", 0, LargestHotKey, pvHotKey},
     {L"Autostart", 0, 1},
@@ -67,11 +69,32 @@ constexpr std::array<TValueRule, 4 + 3 * SwitchCount> AllRules{{
     {L"SelectionFadeAvailable", 0, 1},
     {L"SelectionFadeAtSessionStart", 0, 1},
     {L"SelectionFadeLocked", 0, 1},
+    {L"HotKeySharingFrame", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyUIEffects", 0, LargestHotKey, pvHotKey},
+    {L"HotKeySmoothScrolling", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyDarkMode", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyTransparency", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyDragFullWindows", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyFontSmoothing", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyDropShadow", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyMinimizeAnimation", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyMenuAnimation", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyTooltipAnimation", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyComboBoxAnimation", 0, LargestHotKey, pvHotKey},
+    {L"HotKeyCursorShadow", 0, LargestHotKey, pvHotKey},
+    {L"HotKeySelectionFade", 0, LargestHotKey, pvHotKey},
 }};
-enum TRuleIndex { riHotKeyBackground, riHotKeyAnimation, riAutostart, riIconStyle, riFirstSwitch };
+enum TRuleIndex { riAutostart = 2, riIconStyle, riFirstSwitch };
 enum TSwitchValue { svAvailable, svAtSessionStart, svLocked };
 
 const TValueRule& SwitchRule(int Switch, TSwitchValue Value) { return AllRules[riFirstSwitch + 3 * Switch + Value]; }
+
+const TValueRule& HotKeyRule(int Switch)
+{
+    for (const TValueRule& Rule : AllRules)
+        if (std::wstring_view(Rule.Name) == HotKeyNames[Switch]) return Rule;
+    return AllRules[0]; // every switch's hotkey has its rule
+}
 
 // The value of one hive when it is one the rule takes.
 std::optional<DWORD> ReadValid(HKEY Key, const TValueRule& Rule)
@@ -117,14 +140,13 @@ std::span<const TValueRule> Rules() noexcept { return AllRules; }
 TPolicies Read(HKEY Machine, HKEY User)
 {
     TPolicies Result;
-    Result.HotKeys[0] = ReadValid(Machine, User, AllRules[riHotKeyBackground]);
-    Result.HotKeys[1] = ReadValid(Machine, User, AllRules[riHotKeyAnimation]);
     if (const auto Value = ReadValid(Machine, User, AllRules[riAutostart])) Result.Autostart = *Value != 0;
     if (const auto Value = ReadValid(Machine, User, AllRules[riIconStyle])) Result.IconStyle = static_cast<BYTE>(*Value);
     for (int Switch = 0; Switch < SwitchCount; ++Switch) {
         TSwitchPolicy& Policy = Result.Switches[Switch];
         Policy.Removed = ReadValid(Machine, User, SwitchRule(Switch, svAvailable)) == 0u;
         ReadSessionStart(Machine, User, Switch, Policy);
+        Result.HotKeys[Switch] = ReadValid(Machine, User, HotKeyRule(Switch));
     }
     return Result;
 }

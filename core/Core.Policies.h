@@ -30,6 +30,13 @@ constexpr const wchar_t* SwitchNames[SwitchCount] = {
     L"DarkMode", L"Transparency",
     L"DragFullWindows", L"FontSmoothing", L"DropShadow", L"MinimizeAnimation", L"MenuAnimation", L"TooltipAnimation", L"ComboBoxAnimation",
     L"CursorShadow", L"SelectionFade"};
+// The names of the switches' hotkeys, in the same order: both the user's stored choice and the
+// policy's value. The wallpaper's and the animations' keep the names they have always had.
+constexpr const wchar_t* HotKeyNames[SwitchCount] = {
+    L"HotKeySharingFrame", L"HotKeyBackground", L"HotKeyAnimation", L"HotKeyUIEffects", L"HotKeySmoothScrolling",
+    L"HotKeyDarkMode", L"HotKeyTransparency",
+    L"HotKeyDragFullWindows", L"HotKeyFontSmoothing", L"HotKeyDropShadow", L"HotKeyMinimizeAnimation", L"HotKeyMenuAnimation",
+    L"HotKeyTooltipAnimation", L"HotKeyComboBoxAnimation", L"HotKeyCursorShadow", L"HotKeySelectionFade"};
 
 struct TSwitchPolicy {
     bool Removed = false;
@@ -42,9 +49,9 @@ struct TSwitchPolicy {
 };
 
 struct TPolicies {
-    // The hotkeys of the wallpaper and the animations, stored as the user's own are (modifiers
-    // in the high word, the key in the low word); 0 is off.
-    std::array<std::optional<DWORD>, 2> HotKeys;
+    // The switches' hotkeys, stored as the user's own are (modifiers in the high word, the key in
+    // the low word); 0 is off.
+    std::array<std::optional<DWORD>, SwitchCount> HotKeys;
     std::optional<bool> Autostart;
     std::array<TSwitchPolicy, SwitchCount> Switches;
     std::optional<BYTE> IconStyle;

@@ -22,6 +22,9 @@ struct TSwitchInfo {
     // True is ticked: the wallpaper shown, the animations on, the frame hidden, dark mode on.
     bool (*Read)();
     void (*Write)(bool);
+    UINT TextId; // its caption in the string table
+    // The design's five show in the flyout and the menu until the user chooses otherwise.
+    bool ShownByDefault;
 };
 
 std::span<const TSwitchInfo> All() noexcept;

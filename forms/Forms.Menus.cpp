@@ -1,5 +1,7 @@
 #include "Forms.Menus.h"
 
+#include <algorithm>
+
 #include "Core.Handles.h"
 #include "Forms.Application.h"
 
@@ -12,6 +14,29 @@ TMenuItem& TMenuItem::Add(std::unique_ptr<TMenuItem> Item)
     Item->FParent = this;
     FItems.push_back(std::move(Item));
     return *FItems.back();
+}
+
+TMenuItem& TMenuItem::Insert(size_t Index, std::unique_ptr<TMenuItem> Item)
+{
+    Item->FParent = this;
+    return **FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(std::min(Index, FItems.size())), std::move(Item));
+}
+
+std::unique_ptr<TMenuItem> TMenuItem::Take(const TMenuItem& Child)
+{
+    const size_t Index = IndexOf(Child);
+    if (Index == FItems.size()) return nullptr;
+    std::unique_ptr<TMenuItem> Taken = std::move(FItems[Index]);
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(Index));
+    Taken->FParent = nullptr;
+    return Taken;
+}
+
+size_t TMenuItem::IndexOf(const TMenuItem& Child) const noexcept
+{
+    for (size_t Index = 0; Index < FItems.size(); ++Index)
+        if (FItems[Index].get() == &Child) return Index;
+    return FItems.size();
 }
 
 void TMenuItem::SetChecked(bool Value)

@@ -39,6 +39,12 @@ public:
 
     // Adds a child and returns it; the item owns its children.
     TMenuItem& Add(std::unique_ptr<TMenuItem> Item);
+    // Puts a child at the place (its end at most) and returns it.
+    TMenuItem& Insert(size_t Index, std::unique_ptr<TMenuItem> Item);
+    // Hands a child back to the caller, out of this menu; null for an item that is no child.
+    std::unique_ptr<TMenuItem> Take(const TMenuItem& Child);
+    // The child's place, or Count() for an item that is no child.
+    size_t IndexOf(const TMenuItem& Child) const noexcept;
     size_t Count() const noexcept { return FItems.size(); }
     TMenuItem& operator[](size_t Index) const { return *FItems[Index]; }
     TMenuItem* Parent() const noexcept { return FParent; }

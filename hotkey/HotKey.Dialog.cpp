@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "Core.Accessibility.h"
 #include "Core.Handles.h"
 #include "Core.Language.h"
@@ -16,21 +18,81 @@
 
 namespace {
 
-constexpr int RowIds[] = {IDC_BACKGROUND_LABEL, IDC_ANIMATION_LABEL};
 enum TRowControl { rcLabel, rcKey, rcWin, rcOff, rcState };
 // "Managed by your organisation": the state line of a row that a policy holds, and of one whose
 // combination Windows refused.
 constexpr UINT ManagedText = 416, ManagedRefusedText = 417;
+enum TColumn { lcSwitch, lcHotKey };
+// The widest combination a hotkey can have, for the hotkey column's width.
+const THotKeyValue WidestHotKey = THotKeyValue::Create(MOD_SHIFT | MOD_CONTROL | MOD_ALT | MOD_WIN, VK_NEXT);
 
 struct TDialogState {
-    std::array<THotKeyRow, 2> Rows;
+    std::vector<THotKeyRow> Rows;
     const THotKeyDialog::TApply& Apply;
     POINT Anchor;
     int Dpi = USER_DEFAULT_SCREEN_DPI; // what it is laid out at: its monitor's, enlarged by the text size
     int TextScale = 100;
     TGdiObject Font; // the dialog's font at its resolution, where that is not the system's
     Accessibility::TAnnotations Annotations;
+    // Each row's combination as the user has set it so far, and the row the editor shows.
+    std::vector<THotKeyValue> Chosen;
+    int Current = 0;
+    // While the program itself fills the list, its notifications are not the user's.
+    bool Filling = false;
 };
+
+HWND List(HWND Dialog) { return GetDlgItem(Dialog, IDC_LIST); }
+
+int Scaled(int Pixels, int Dpi) { return MulDiv(Pixels, Dpi, USER_DEFAULT_SCREEN_DPI); }
+
+int TextWidth(HWND Dialog, const std::wstring& Text)
+{
+    return static_cast<int>(SendMessageW(List(Dialog), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(Text.c_str())));
+}
+
+// The hotkey column as wide as the widest combination or its heading; the switches' column takes
+// the rest, so that no scroll bar is needed across.
+void SizeColumns(HWND Dialog, const TDialogState& State)
+{
+    const int Margin = Scaled(14, State.Dpi);
+    const int HotKeyWidth = std::max(TextWidth(Dialog, TLang::GetString(420)), TextWidth(Dialog, WidestHotKey.ToString())) + Margin;
+    RECT Client{};
+    GetClientRect(List(Dialog), &Client);
+    SendMessageW(List(Dialog), LVM_SETCOLUMNWIDTH, lcHotKey, HotKeyWidth);
+    SendMessageW(List(Dialog), LVM_SETCOLUMNWIDTH, lcSwitch, std::max<int>(Client.right - HotKeyWidth, Margin));
+}
+
+// Wider than designed where a caption needs it: the list, and with it the dialog, grows by what
+// is missing, the controls that end at the right edge moving or widening with it.
+void FitListToCaptions(HWND Dialog, const TDialogState& State)
+{
+    int Widest = TextWidth(Dialog, TLang::GetString(419));
+    for (const THotKeyRow& Row : State.Rows) Widest = std::max(Widest, TextWidth(Dialog, Row.Caption));
+    const int CheckBox = GetSystemMetrics(SM_CXSMICON) + Scaled(8, State.Dpi), Margin = Scaled(14, State.Dpi);
+    const int HotKeyWidth = std::max(TextWidth(Dialog, TLang::GetString(420)), TextWidth(Dialog, WidestHotKey.ToString())) + Margin;
+    const int Needed = Widest + CheckBox + Margin + HotKeyWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+    RECT ListRect{};
+    GetWindowRect(List(Dialog), &ListRect);
+    const int Missing = Needed - (ListRect.right - ListRect.left);
+    if (Missing <= 0) return;
+    RECT Client{};
+    GetClientRect(Dialog, &Client);
+    for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        RECT Place{};
+        GetWindowRect(Child, &Place);
+        MapWindowPoints(nullptr, Dialog, reinterpret_cast<POINT*>(&Place), 2);
+        if (Client.right - Place.right > Scaled(16, State.Dpi)) continue;
+        const bool Button = (GetWindowLongPtrW(Child, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON && GetDlgCtrlID(Child) != IDC_LIST &&
+                            GetDlgCtrlID(Child) != IDC_LIST_LABEL && GetDlgCtrlID(Child) != IDC_ROW_LABEL && GetDlgCtrlID(Child) != IDC_ROW_STATE;
+        if (Button)
+            SetWindowPos(Child, nullptr, Place.left + Missing, Place.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        else
+            SetWindowPos(Child, nullptr, 0, 0, Place.right - Place.left + Missing, Place.bottom - Place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    RECT Window{};
+    GetWindowRect(Dialog, &Window);
+    SetWindowPos(Dialog, nullptr, 0, 0, Window.right - Window.left + Missing, Window.bottom - Window.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
 
 // Windows moved the dialog to a monitor of another resolution; numbers that no monitor has, or
 // a rectangle that cannot be read, change nothing.
@@ -46,6 +108,7 @@ void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
                            : To;
     Dialogs::Scale(Dialog, State.Dpi, Scaled, State.Font);
     State.Dpi = Scaled;
+    SizeColumns(Dialog, State);
     SetWindowPos(Dialog, nullptr, Suggested->left, Suggested->top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
@@ -59,6 +122,7 @@ void TextScaleChanged(HWND Dialog, TDialogState& State)
     GetWindowRect(Dialog, &Window);
     const POINT Centre{(Window.left + Window.right) / 2, (Window.top + Window.bottom) / 2};
     State.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Centre, State.Font, Scale, State.Dpi);
+    SizeColumns(Dialog, State);
 }
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
@@ -70,117 +134,220 @@ std::wstring ItemText(HWND Dialog, int Id)
     return Text;
 }
 
-// A row's state line, which a screen reader also reads as the description of the row's field.
-void SetStateLine(HWND Dialog, TDialogState& State, int Row, const std::wstring& Text)
+// The state line, which a screen reader also reads as the description of the hotkey's field.
+void SetStateLine(HWND Dialog, TDialogState& State, const std::wstring& Text)
 {
-    SetDlgItemTextW(Dialog, RowIds[Row] + rcState, Text.c_str());
-    State.Annotations.SetDescription(GetDlgItem(Dialog, RowIds[Row] + rcKey), Text);
+    SetDlgItemTextW(Dialog, IDC_ROW_STATE, Text.c_str());
+    State.Annotations.SetDescription(GetDlgItem(Dialog, IDC_ROW_KEY), Text);
 }
 
-// The row's boxes carry their row in their names, since two of each read alike: "Show or hide
-// the wallpaper: with the Win key".
-void NameRow(HWND Dialog, TDialogState& State, int Row)
+// The hotkey's boxes carry the switch in their names, since every switch's read alike: "Show
+// wallpaper: with the Win key".
+void NameRow(HWND Dialog, TDialogState& State)
 {
-    std::wstring Label = Accessibility::NameFromText(ItemText(Dialog, RowIds[Row] + rcLabel));
-    while (!Label.empty() && (Label.back() == L':' || Label.back() == L' ')) Label.pop_back();
-    State.Annotations.SetName(GetDlgItem(Dialog, RowIds[Row] + rcKey), Label);
-    for (const int Box : {rcWin, rcOff}) {
-        const int Id = RowIds[Row] + Box;
-        State.Annotations.SetName(GetDlgItem(Dialog, Id), Label + L": " + Accessibility::NameFromText(ItemText(Dialog, Id)));
-    }
+    const std::wstring Switch = Accessibility::NameFromText(State.Rows[State.Current].Caption);
+    State.Annotations.SetName(GetDlgItem(Dialog, IDC_ROW_KEY), Switch);
+    for (const int Id : {IDC_ROW_WIN, IDC_ROW_OFF})
+        State.Annotations.SetName(GetDlgItem(Dialog, Id), Switch + L": " + Accessibility::NameFromText(ItemText(Dialog, Id)));
 }
 
 bool IsChecked(HWND Dialog, int Id) { return IsDlgButtonChecked(Dialog, Id) == BST_CHECKED; }
 
-// Shows a hotkey in its row: the combination, the Win key, switched off or not; a row that a
+// Shows a hotkey in the editor: the combination, the Win key, switched off or not; a row that a
 // policy holds is greyed whole.
-void ShowRow(HWND Dialog, const TDialogState& State, int Row, THotKeyValue Value)
+void ShowRow(HWND Dialog, const TDialogState& State, THotKeyValue Value)
 {
-    const int First = RowIds[Row];
-    const bool Off = Value.IsEmpty(), Managed = State.Rows[Row].Managed;
-    SendDlgItemMessageW(Dialog, First + rcKey, HKM_SETHOTKEY, THotKeyDialog::ToControl(Value), 0);
-    CheckDlgButton(Dialog, First + rcWin, !Off && (Value.fuModifiers & MOD_WIN) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(Dialog, First + rcOff, Off ? BST_CHECKED : BST_UNCHECKED);
-    EnableWindow(GetDlgItem(Dialog, First + rcKey), !Off && !Managed);
-    EnableWindow(GetDlgItem(Dialog, First + rcWin), !Off && !Managed);
-    EnableWindow(GetDlgItem(Dialog, First + rcOff), !Managed);
+    const bool Off = Value.IsEmpty(), Managed = State.Rows[State.Current].Managed;
+    SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, THotKeyDialog::ToControl(Value), 0);
+    CheckDlgButton(Dialog, IDC_ROW_WIN, !Off && (Value.fuModifiers & MOD_WIN) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Dialog, IDC_ROW_OFF, Off ? BST_CHECKED : BST_UNCHECKED);
+    EnableWindow(GetDlgItem(Dialog, IDC_ROW_KEY), !Off && !Managed);
+    EnableWindow(GetDlgItem(Dialog, IDC_ROW_WIN), !Off && !Managed);
+    EnableWindow(GetDlgItem(Dialog, IDC_ROW_OFF), !Managed);
 }
 
 // What the state line says of the hotkey in force; an edited row says nothing until applied.
-void ShowState(HWND Dialog, TDialogState& State, int Row, bool Edited)
+void ShowState(HWND Dialog, TDialogState& State)
 {
-    const THotKeyRow& Current = State.Rows[Row];
+    const THotKeyRow& Current = State.Rows[State.Current];
+    const bool Edited = State.Chosen[State.Current] != Current.Value;
     const bool Refused = !Current.Value.IsEmpty() && !Current.Registered;
     const UINT Text = Current.Managed ? (Refused ? ManagedRefusedText : ManagedText) : Current.Value.IsEmpty() ? 408 : Refused ? 407 : 406;
-    SetStateLine(Dialog, State, Row, Edited ? std::wstring() : TLang::GetString(Text));
+    SetStateLine(Dialog, State, Edited ? std::wstring() : TLang::GetString(Text));
 }
 
-THotKeyValue ReadRow(HWND Dialog, int Row)
+THotKeyValue ReadRow(HWND Dialog)
 {
-    const int First = RowIds[Row];
-    if (IsChecked(Dialog, First + rcOff)) return THotKeyValue::Empty();
-    const auto Control = static_cast<WORD>(SendDlgItemMessageW(Dialog, First + rcKey, HKM_GETHOTKEY, 0, 0));
-    return THotKeyDialog::FromControl(Control, IsChecked(Dialog, First + rcWin));
+    if (IsChecked(Dialog, IDC_ROW_OFF)) return THotKeyValue::Empty();
+    const auto Control = static_cast<WORD>(SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_GETHOTKEY, 0, 0));
+    return THotKeyDialog::FromControl(Control, IsChecked(Dialog, IDC_ROW_WIN));
+}
+
+void SetItemText(HWND Dialog, int Row, int Column, const std::wstring& Text)
+{
+    LVITEMW Item{};
+    Item.iSubItem = Column;
+    Item.pszText = const_cast<wchar_t*>(Text.c_str());
+    SendMessageW(List(Dialog), LVM_SETITEMTEXTW, Row, reinterpret_cast<LPARAM>(&Item));
+}
+
+void ShowHotKeyInList(HWND Dialog, const TDialogState& State, int Row)
+{
+    const THotKeyValue Value = State.Chosen[Row];
+    SetItemText(Dialog, Row, lcHotKey, Value.IsEmpty() ? std::wstring() : Value.ToString());
+}
+
+bool ItemChecked(HWND Dialog, int Row)
+{
+    const auto Image = static_cast<UINT>(SendMessageW(List(Dialog), LVM_GETITEMSTATE, Row, LVIS_STATEIMAGEMASK));
+    return (Image >> 12) == 2;
+}
+
+void CheckItem(HWND Dialog, TDialogState& State, int Row, bool Checked)
+{
+    LVITEMW Item{};
+    Item.stateMask = LVIS_STATEIMAGEMASK;
+    Item.state = INDEXTOSTATEIMAGEMASK(Checked ? 2 : 1);
+    const TFlagScope Filling(State.Filling);
+    SendMessageW(List(Dialog), LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&Item));
+}
+
+// The editor shows the row: what the user set for it so far, or what is in force.
+void ShowCurrent(HWND Dialog, TDialogState& State)
+{
+    ShowRow(Dialog, State, State.Chosen[State.Current]);
+    ShowState(Dialog, State);
+    NameRow(Dialog, State);
+}
+
+void Select(HWND Dialog, TDialogState& State, int Row)
+{
+    LVITEMW Item{};
+    Item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    Item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(Dialog), LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&Item));
+    SendMessageW(List(Dialog), LVM_ENSUREVISIBLE, Row, FALSE);
+    State.Current = Row;
+    ShowCurrent(Dialog, State);
+}
+
+void FillList(HWND Dialog, TDialogState& State)
+{
+    const HWND Control = List(Dialog);
+    SendMessageW(Control, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP,
+                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    for (const auto& [Column, Text] : {std::pair{lcSwitch, 419u}, std::pair{lcHotKey, 420u}}) {
+        const std::wstring Heading = TLang::GetString(Text);
+        LVCOLUMNW Header{};
+        Header.mask = LVCF_TEXT | LVCF_SUBITEM;
+        Header.pszText = const_cast<wchar_t*>(Heading.c_str());
+        Header.iSubItem = Column;
+        SendMessageW(Control, LVM_INSERTCOLUMNW, Column, reinterpret_cast<LPARAM>(&Header));
+    }
+    const TFlagScope Filling(State.Filling);
+    for (int Row = 0; Row < static_cast<int>(State.Rows.size()); ++Row) {
+        LVITEMW Item{};
+        Item.mask = LVIF_TEXT;
+        Item.iItem = Row;
+        Item.pszText = const_cast<wchar_t*>(State.Rows[Row].Caption.c_str());
+        SendMessageW(Control, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&Item));
+        CheckItem(Dialog, State, Row, State.Rows[Row].Shown);
+        ShowHotKeyInList(Dialog, State, Row);
+    }
 }
 
 void InitDialog(HWND Dialog, TDialogState& State)
 {
     SetWindowTextW(Dialog, TLang::GetString(401).c_str());
-    const std::pair<int, UINT> Texts[] = {{IDC_BACKGROUND_LABEL, 402}, {IDC_ANIMATION_LABEL, 403}, {IDC_BACKGROUND_WIN, 404},
-                                          {IDC_ANIMATION_WIN, 404},    {IDC_BACKGROUND_OFF, 405},   {IDC_ANIMATION_OFF, 405},
-                                          {IDOK, 409},                 {IDCANCEL, 410},             {IDC_DEFAULT, 411}};
+    const std::pair<int, UINT> Texts[] = {{IDC_LIST_LABEL, 418}, {IDC_ROW_LABEL, 421}, {IDC_ROW_WIN, 404}, {IDC_ROW_OFF, 405},
+                                          {IDOK, 409},           {IDCANCEL, 410},      {IDC_DEFAULT, 411}};
     for (const auto& [Id, Text] : Texts) SetText(Dialog, Id, Text);
-    for (int Row = 0; Row < 2; ++Row) {
-        ShowRow(Dialog, State, Row, State.Rows[Row].Value);
-        ShowState(Dialog, State, Row, false);
-        NameRow(Dialog, State, Row);
-    }
+    FillList(Dialog, State);
+    if (!State.Rows.empty()) Select(Dialog, State, 0);
 }
 
-// Room for every text: each state line says in turn everything it can say, for the dialog to grow
+// Room for every text: the state line says in turn everything it can say, for the dialog to grow
 // around the widest, then what it says now.
 void FitTexts(HWND Dialog, TDialogState& State)
 {
+    FitListToCaptions(Dialog, State);
     for (const UINT Text : {406u, 407u, 408u, 412u, 413u, ManagedText, ManagedRefusedText}) {
-        for (int Row = 0; Row < 2; ++Row) SetDlgItemTextW(Dialog, RowIds[Row] + rcState, TLang::GetString(Text).c_str());
+        SetDlgItemTextW(Dialog, IDC_ROW_STATE, TLang::GetString(Text).c_str());
         Dialogs::GrowToTexts(Dialog);
     }
-    for (int Row = 0; Row < 2; ++Row) ShowState(Dialog, State, Row, false);
+    if (!State.Rows.empty()) ShowState(Dialog, State);
 }
 
 // Keeps the dialog open on the row, its state line saying why.
 void RefuseRow(HWND Dialog, TDialogState& State, int Row, UINT Reason)
 {
-    SetStateLine(Dialog, State, Row, TLang::GetString(Reason));
+    Select(Dialog, State, Row);
+    SetStateLine(Dialog, State, TLang::GetString(Reason));
     MessageBeep(MB_ICONWARNING);
-    SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, RowIds[Row] + rcKey)), TRUE);
+    SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, IDC_ROW_KEY)), TRUE);
 }
 
-// OK: a pair that no hotkey may have is refused before anything is registered; one that Windows
+// OK: a hotkey that no row may have is refused before anything is registered; one that Windows
 // refuses leaves the hotkeys in force as they were. True when the dialog may close.
 bool Accept(HWND Dialog, TDialogState& State)
 {
-    std::array<THotKeyValue, 2> Chosen;
-    for (int Row = 0; Row < 2; ++Row) Chosen[Row] = ReadRow(Dialog, Row);
-    const auto Refusals = HotKeyRules::Check(Chosen, {State.Rows[0].Value, State.Rows[1].Value});
-    for (int Row = 0; Row < 2; ++Row) {
+    if (State.Rows.empty()) return true;
+    State.Chosen[State.Current] = ReadRow(Dialog);
+    std::vector<THotKeyValue> InForce;
+    std::vector<bool> Editable, Shown;
+    for (int Row = 0; Row < static_cast<int>(State.Rows.size()); ++Row) {
+        InForce.push_back(State.Rows[Row].Value);
+        Editable.push_back(!State.Rows[Row].Managed);
+        Shown.push_back(ItemChecked(Dialog, Row));
+    }
+    const auto Refusals = HotKeyRules::Check(State.Chosen, InForce);
+    for (int Row = 0; Row < static_cast<int>(Refusals.size()); ++Row) {
         if (Refusals[Row] == HotKeyRules::hrNone) continue;
         RefuseRow(Dialog, State, Row, Refusals[Row] == HotKeyRules::hrNeedsModifier ? 412 : 413);
         return false;
     }
-    const std::array<bool, 2> Editable{!State.Rows[0].Managed, !State.Rows[1].Managed};
-    const int Refused = State.Apply ? State.Apply(Chosen, Editable) : -1;
+    const int Refused = State.Apply ? State.Apply(State.Chosen, Editable, Shown) : -1;
     if (Refused < 0) return true;
     RefuseRow(Dialog, State, Refused, 407);
     return false;
 }
 
-// Which row a control belongs to, or -1.
-int RowOf(int Id)
+// Default: the design's hotkeys and rows, where no policy holds the hotkey.
+void PutDefaults(HWND Dialog, TDialogState& State)
 {
-    for (int Row = 0; Row < 2; ++Row)
-        if (Id >= RowIds[Row] && Id <= RowIds[Row] + rcState) return Row;
-    return -1;
+    for (int Row = 0; Row < static_cast<int>(State.Rows.size()); ++Row) {
+        CheckItem(Dialog, State, Row, State.Rows[Row].ShownByDefault);
+        if (State.Rows[Row].Managed) continue;
+        State.Chosen[Row] = State.Rows[Row].Default;
+        ShowHotKeyInList(Dialog, State, Row);
+    }
+    ShowCurrent(Dialog, State);
+}
+
+// The user changed the editor: the row's choice, its column in the list and its state line follow.
+void RowEdited(HWND Dialog, TDialogState& State, int Id)
+{
+    // The off box greys the combination.
+    if (Id == IDC_ROW_OFF) {
+        const THotKeyRow& Current = State.Rows[State.Current];
+        ShowRow(Dialog, State, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
+    }
+    State.Chosen[State.Current] = ReadRow(Dialog);
+    ShowHotKeyInList(Dialog, State, State.Current);
+    ShowState(Dialog, State);
+}
+
+// Another row selected in the list: the editor shows it. Only a notification that can be read:
+// any process can send one.
+void ListChanged(HWND Dialog, TDialogState& State, const NMLISTVIEW& Change)
+{
+    if (State.Filling || !(Change.uChanged & LVIF_STATE) || !(Change.uNewState & LVIS_SELECTED) || (Change.uOldState & LVIS_SELECTED)) return;
+    if (Change.iItem < 0 || Change.iItem >= static_cast<int>(State.Rows.size()) || Change.iItem == State.Current) return;
+    // What the user set in the row left behind is kept for OK.
+    State.Chosen[State.Current] = ReadRow(Dialog);
+    ShowHotKeyInList(Dialog, State, State.Current);
+    State.Current = Change.iItem;
+    ShowCurrent(Dialog, State);
 }
 
 bool IsGreyedCheckBox(HWND Control)
@@ -217,6 +384,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         FitTexts(Dialog, Opening);
         Opening.TextScale = TSystemTheme::ReadTextScale();
         Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font, Opening.TextScale);
+        SizeColumns(Dialog, Opening);
         return TRUE;
     }
     case WM_SETTINGCHANGE:
@@ -229,8 +397,12 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         if (State) DpiChanged(Dialog, *State, wParam, lParam);
         return TRUE;
     case WM_NOTIFY: {
-        // A greyed box's caption in the grey text colour, where the system's would be too pale.
         // Only a notification that can be read: any process can post one.
+        const auto* Header = reinterpret_cast<const NMHDR*>(lParam);
+        if (ReadableBytes(Header) < sizeof(NMHDR)) return FALSE;
+        if (State && Header->idFrom == IDC_LIST && Header->code == static_cast<UINT>(LVN_ITEMCHANGED) && ReadableBytes(Header) >= sizeof(NMLISTVIEW))
+            ListChanged(Dialog, *State, *reinterpret_cast<const NMLISTVIEW*>(lParam));
+        // A greyed box's caption in the grey text colour, where the system's would be too pale.
         const auto* Draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
         if (ReadableBytes(Draw) < sizeof(NMCUSTOMDRAW) || Draw->hdr.code != static_cast<UINT>(NM_CUSTOMDRAW) ||
             !IsGreyedCheckBox(Draw->hdr.hwndFrom))
@@ -244,19 +416,10 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
             if (Accept(Dialog, *State)) EndDialog(Dialog, IDOK);
         } else if (Id == IDCANCEL) {
             EndDialog(Dialog, IDCANCEL);
-        } else if (Id == IDC_DEFAULT) {
-            for (int Row = 0; Row < 2; ++Row) {
-                if (State->Rows[Row].Managed) continue;
-                ShowRow(Dialog, *State, Row, State->Rows[Row].Default);
-                ShowState(Dialog, *State, Row, State->Rows[Row].Default != State->Rows[Row].Value);
-            }
-        } else if (const int Row = RowOf(Id); Row >= 0) {
-            // The off box greys the combination; any change hides the line about the one in force.
-            if (Id == RowIds[Row] + rcOff) {
-                const THotKeyRow& Current = State->Rows[Row];
-                ShowRow(Dialog, *State, Row, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
-            }
-            ShowState(Dialog, *State, Row, ReadRow(Dialog, Row) != State->Rows[Row].Value);
+        } else if (State && !State->Rows.empty() && Id == IDC_DEFAULT) {
+            PutDefaults(Dialog, *State);
+        } else if (State && !State->Rows.empty() && Id >= IDC_ROW_KEY && Id <= IDC_ROW_OFF) {
+            RowEdited(Dialog, *State, Id);
         }
         return TRUE;
     }
@@ -287,25 +450,30 @@ WORD THotKeyDialog::ToControl(THotKeyValue Value) noexcept
     return MAKEWORD(static_cast<BYTE>(Value.uVirtKey), Flags);
 }
 
-void THotKeyDialog::Update(const std::array<THotKeyRow, 2>& Rows)
+void THotKeyDialog::Update(const std::vector<THotKeyRow>& Rows)
 {
     auto* State = FWindow ? reinterpret_cast<TDialogState*>(GetWindowLongPtrW(FWindow, DWLP_USER)) : nullptr;
-    if (!State) return;
+    // The rows are the switches of this Windows, which do not change while it runs.
+    if (!State || Rows.size() != State->Rows.size() || Rows.empty()) return;
     // Greying the focused control takes the focus away: what had it is known before.
     const HWND Focus = GetFocus();
-    for (int Row = 0; Row < 2; ++Row) {
-        const bool Edited = ReadRow(FWindow, Row) != State->Rows[Row].Value;
+    State->Chosen[State->Current] = ReadRow(FWindow);
+    for (int Row = 0; Row < static_cast<int>(Rows.size()); ++Row) {
+        const bool Edited = State->Chosen[Row] != State->Rows[Row].Value;
+        const bool Shown = ItemChecked(FWindow, Row);
         if (!Rows[Row].Managed && !State->Rows[Row].Managed && Edited) continue;
         State->Rows[Row] = Rows[Row];
-        ShowRow(FWindow, *State, Row, Rows[Row].Value);
-        ShowState(FWindow, *State, Row, false);
+        State->Rows[Row].Shown = Shown;
+        State->Chosen[Row] = Rows[Row].Value;
+        ShowHotKeyInList(FWindow, *State, Row);
     }
+    ShowCurrent(FWindow, *State);
     // On to the next control that Tab reaches, as the dialog manager would move.
     if (Focus && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
         if (HWND Next = GetNextDlgTabItem(FWindow, Focus, FALSE)) SendMessageW(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Next), TRUE);
 }
 
-bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRow, 2>& Rows, const TApply& Apply)
+bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::vector<THotKeyRow>& Rows, const TApply& Apply)
 {
     // The tray menu stays usable while the dialog is open: asked again, the open one comes forward.
     if (FOpen) {
@@ -313,10 +481,11 @@ bool THotKeyDialog::Execute(HWND Owner, POINT Anchor, const std::array<THotKeyRo
         return false;
     }
     const TFlagScope Opened(FOpen);
-    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, 100, TGdiObject(), {}};
-    // The hotkey control is a common control whose class is registered on request. comctl32 is no
-    // known DLL: bound from the system folder (the manifest still gives version 6).
-    const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS};
+    TDialogState State{Rows, Apply, Anchor, USER_DEFAULT_SCREEN_DPI, 100, TGdiObject(), {}, {}, 0, false};
+    for (const THotKeyRow& Row : Rows) State.Chosen.push_back(Row.Value);
+    // The hotkey control and the list are common controls whose classes are registered on request.
+    // comctl32 is no known DLL: bound from the system folder (the manifest still gives version 6).
+    const INITCOMMONCONTROLSEX Classes{sizeof(INITCOMMONCONTROLSEX), ICC_HOTKEY_CLASS | ICC_LISTVIEW_CLASSES};
     if (const auto Init = SystemProc<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx")) Init(&Classes);
     const INT_PTR Result = DialogBoxParamW(GetModuleHandleW(nullptr), L"HOTKEYS", Owner, &DialogProc, reinterpret_cast<LPARAM>(&State));
     FWindow = nullptr;

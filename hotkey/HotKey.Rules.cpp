@@ -13,15 +13,17 @@ bool IsUsable(THotKeyValue Value) noexcept
     return Key != 0 && Key <= 0xFE && !ModifierKey && (Value.fuModifiers & ~Known) == 0 && (Value.fuModifiers & Holding) != 0;
 }
 
-std::array<TRefusal, 2> Check(const std::array<THotKeyValue, 2>& Chosen, const std::array<THotKeyValue, 2>& InForce) noexcept
+std::vector<TRefusal> Check(const std::vector<THotKeyValue>& Chosen, const std::vector<THotKeyValue>& InForce)
 {
-    std::array<TRefusal, 2> Result{hrNone, hrNone};
+    std::vector<TRefusal> Result(Chosen.size(), hrNone);
     for (size_t Row = 0; Row < Chosen.size(); ++Row)
         if (!Chosen[Row].IsEmpty() && !IsUsable(Chosen[Row])) Result[Row] = hrNeedsModifier;
-    if (!Chosen[0].IsEmpty() && Chosen[0] == Chosen[1]) {
-        const size_t Changed = Chosen[1] == InForce[1] ? 0 : 1;
-        if (Result[Changed] == hrNone) Result[Changed] = hrSameAsOther;
-    }
+    for (size_t Later = 1; Later < Chosen.size(); ++Later)
+        for (size_t Earlier = 0; Earlier < Later; ++Earlier) {
+            if (Chosen[Later].IsEmpty() || Chosen[Later] != Chosen[Earlier]) continue;
+            const size_t Changed = Later < InForce.size() && Chosen[Later] == InForce[Later] ? Earlier : Later;
+            if (Result[Changed] == hrNone) Result[Changed] = hrSameAsOther;
+        }
     return Result;
 }
 
@@ -35,13 +37,13 @@ bool IsExtendedKey(WORD VirtKey) noexcept
     }
 }
 
-int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Chosen)
+int Apply(THotKeyHendler& Handler, const std::vector<int>& Indexes, const std::vector<THotKeyValue>& Chosen)
 {
-    std::array<THotKeyValue, 2> Old;
+    std::vector<THotKeyValue> Old(Indexes.size());
     for (size_t Row = 0; Row < Indexes.size(); ++Row) Old[Row] = Handler.GetHotKey(Indexes[Row]);
     auto Changes = [&](size_t Row) { return Chosen[Row] != Old[Row]; };
     // Every row that changes is given up before any is registered, so that two rows can swap.
-    auto Put = [&](const std::array<THotKeyValue, 2>& Values) {
+    auto Put = [&](const std::vector<THotKeyValue>& Values) {
         for (size_t Row = 0; Row < Indexes.size(); ++Row)
             if (Changes(Row)) Handler.UnregisterHotKey(Indexes[Row]);
         for (size_t Row = 0; Row < Indexes.size(); ++Row)
@@ -56,13 +58,13 @@ int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std:
     return -1;
 }
 
-void PutInForce(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Values)
+void PutInForce(THotKeyHendler& Handler, const std::vector<int>& Indexes, const std::vector<THotKeyValue>& Values)
 {
     auto Renews = [&](size_t Row) {
         const int Index = Indexes[Row];
         return Values[Row] != Handler.GetHotKey(Index) || (!Values[Row].IsEmpty() && Handler.Enabled() && !Handler.Registered(Index));
     };
-    std::array<bool, 2> Renewed{};
+    std::vector<bool> Renewed(Indexes.size());
     for (size_t Row = 0; Row < Indexes.size(); ++Row) Renewed[Row] = Renews(Row);
     for (size_t Row = 0; Row < Indexes.size(); ++Row)
         if (Renewed[Row]) Handler.UnregisterHotKey(Indexes[Row]);

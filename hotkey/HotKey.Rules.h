@@ -1,8 +1,8 @@
 #pragma once
-// What makes a hotkey fit for the whole desktop, and putting a chosen pair in force together.
+// What makes a hotkey fit for the whole desktop, and putting the chosen rows in force together.
 #include <windows.h>
 
-#include <array>
+#include <vector>
 
 #include "HotKey.Handler.h"
 #include "HotKey.h"
@@ -14,9 +14,10 @@ namespace HotKeyRules {
 bool IsUsable(THotKeyValue Value) noexcept;
 
 enum TRefusal { hrNone, hrNeedsModifier, hrSameAsOther };
-// Why a pair chosen in the dialog cannot be taken, row by row; a row switched off always passes.
-// The same combination in both rows is laid on the row that changed from what is in force.
-std::array<TRefusal, 2> Check(const std::array<THotKeyValue, 2>& Chosen, const std::array<THotKeyValue, 2>& InForce) noexcept;
+// Why the rows chosen in the dialog cannot be taken, row by row; a row switched off always passes.
+// The same combination in two rows is laid on the later row, unless only the earlier changed from
+// what is in force.
+std::vector<TRefusal> Check(const std::vector<THotKeyValue>& Chosen, const std::vector<THotKeyValue>& InForce);
 
 // Navigation keys are the extended ones on a keyboard (the grey Home, not the keypad's 7): the
 // hotkey control names the key by this flag, RegisterHotKey does not need it.
@@ -25,11 +26,11 @@ bool IsExtendedKey(WORD VirtKey) noexcept;
 // Puts the chosen hotkeys of the indexes in force together. The rows that change are all given
 // up before any is registered again, so that two combinations can swap; when Windows refuses any
 // new one, every row gets its old combination back. The refused row, or -1 when all took.
-int Apply(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Chosen);
+int Apply(THotKeyHendler& Handler, const std::vector<int>& Indexes, const std::vector<THotKeyValue>& Chosen);
 
 // Puts combinations in force that are decided, not asked for (the organisation's): each row gets
 // its combination whatever Windows says, and one that Windows refused, now or before, is asked
 // for again. The rows that change are given up first, as in Apply; nothing is rolled back.
-void PutInForce(THotKeyHendler& Handler, const std::array<int, 2>& Indexes, const std::array<THotKeyValue, 2>& Values);
+void PutInForce(THotKeyHendler& Handler, const std::vector<int>& Indexes, const std::vector<THotKeyValue>& Values);
 
 } // namespace HotKeyRules

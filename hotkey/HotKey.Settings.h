@@ -1,7 +1,7 @@
 #pragma once
-// The two hotkeys as the user chose them, stored beside the program's other settings under
+// The hotkeys as the user chose them, stored beside the program's other settings under
 // HKEY_CURRENT_USER\Software\Solvane as 32-bit numbers: the modifiers in the high word, the key
-// in the low word, 0 for a hotkey switched off.
+// in the low word, 0 for a hotkey switched off. Each switch's under its own name (Policies::HotKeyNames).
 #include <windows.h>
 
 #include "HotKey.h"
@@ -9,8 +9,6 @@
 namespace HotKeySettings {
 
 constexpr const wchar_t* Key = L"Software\\Solvane";
-constexpr const wchar_t* BackgroundValue = L"HotKeyBackground";
-constexpr const wchar_t* AnimationValue = L"HotKeyAnimation";
 
 DWORD ToStored(THotKeyValue Value) noexcept;
 THotKeyValue FromStored(DWORD Stored) noexcept;

@@ -21,9 +21,9 @@ bool TManagedSettings::AtSessionStart(Policies::TSwitch Switch, bool Own) const 
     return FPolicies.Switches[Switch].AtSessionStart.value_or(Own);
 }
 
-THotKeyValue TManagedSettings::HotKey(int Row, THotKeyValue Own) const noexcept
+THotKeyValue TManagedSettings::HotKey(Policies::TSwitch Switch, THotKeyValue Own) const noexcept
 {
-    return FPolicies.HotKeys[Row] ? HotKeySettings::FromStored(*FPolicies.HotKeys[Row]) : Own;
+    return FPolicies.HotKeys[Switch] ? HotKeySettings::FromStored(*FPolicies.HotKeys[Switch]) : Own;
 }
 
 std::wstring TManagedSettings::OwnState(Policies::TSwitch Switch) { return std::wstring(L"Own ") + Policies::SwitchNames[Switch]; }

@@ -25,8 +25,8 @@ public:
     bool AtSessionStart(Policies::TSwitch Switch, bool Own) const noexcept;
     bool IconStyleManaged() const noexcept { return FPolicies.IconStyle.has_value(); }
     BYTE IconStyle(BYTE Own) const noexcept { return FPolicies.IconStyle.value_or(Own); }
-    bool HotKeyManaged(int Row) const noexcept { return FPolicies.HotKeys[Row].has_value(); }
-    THotKeyValue HotKey(int Row, THotKeyValue Own) const noexcept;
+    bool HotKeyManaged(Policies::TSwitch Switch) const noexcept { return FPolicies.HotKeys[Switch].has_value(); }
+    THotKeyValue HotKey(Policies::TSwitch Switch, THotKeyValue Own) const noexcept;
     const std::optional<bool>& Autostart() const noexcept { return FPolicies.Autostart; }
 
     // The user's own state of autostart or of a switch, noted when a policy first changes it (a

@@ -54,11 +54,6 @@ constexpr const wchar_t* IconStyleValue = L"Icon Style";
 constexpr const wchar_t* SkypeCornersValue = L"SkypeCorners";
 constexpr const wchar_t* VersionValue = L"Version";
 
-// Ctrl+Win+] shows or hides the wallpaper, Ctrl+Win+[ switches window animations.
-constexpr int HotKeyBackground = 10, HotKeyAnimation = 20;
-constexpr WORD HotKeyModifiers = MOD_CONTROL | MOD_WIN;
-constexpr WORD HotKeyBackgroundKey = VK_OEM_6, HotKeyAnimationKey = VK_OEM_4;
-
 constexpr const wchar_t* PersonalizationPage = L"Shell:::{ED834ED6-4B5A-4bfe-8F11-A626DCB6A921}";
 
 } // namespace Design
@@ -74,11 +69,12 @@ std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
 
 std::wstring HeldCaption(const std::wstring& Caption, bool Held) { return Held ? TManagedSettings::ManagedCaption(Caption) : Caption; }
 
-// The two hotkeys: their index, the name they are stored under and the combination of the design.
-std::array<std::tuple<int, const wchar_t*, THotKeyValue>, 2> HotKeyChoices()
+// A switch's caption as a list names it: without the access key's mark.
+std::wstring PlainCaption(UINT TextId)
 {
-    return {{{Design::HotKeyBackground, HotKeySettings::BackgroundValue, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyBackgroundKey)},
-             {Design::HotKeyAnimation, HotKeySettings::AnimationValue, THotKeyValue::Create(Design::HotKeyModifiers, Design::HotKeyAnimationKey)}}};
+    std::wstring Caption = LangText(TextId);
+    std::erase(Caption, L'&');
+    return Caption;
 }
 
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
@@ -146,6 +142,16 @@ void TSolvaneForm::BuildDesign()
         Box->SetBounds(0, 0, Design::CheckBoxWidth, Design::CheckBoxHeight);
         Box->SetMargins(Box == &CheckBoxListboxSmoothScrolling ? Design::LastCheckBoxMargins : Design::CheckBoxMargins);
     }
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
+        const TMoreSwitchRows::TRow Row = MoreRows.Row(Index);
+        TCheckBox* Box = &Row.Box;
+        TMenuItem* Item = &Row.Item;
+        ILocker* Locker = &Row.Locker;
+        const Policies::TSwitch Switch = Row.Switch;
+        Box->SetOnClick([this, Box, Locker, Switch](TObject*) { SwitchClicked(Switch, *Locker, Box->Checked()); });
+        Item->SetOnClick([this, Item, Locker, Switch](TObject*) { SwitchClicked(Switch, *Locker, Item->Checked()); });
+        Item->SetAutoCheck(true);
+    }
     PanelConfig.SetAutoSize(true);
 
     PanelBottom.SetAlign(alTop);
@@ -190,7 +196,7 @@ void TSolvaneForm::BuildDesign()
         Item->SetOnClick([this, Style](TObject*) { IconStyleClick(Style); });
     }
     TrayMenuPersonalization.SetOnClick([this](TObject*) { OpenPersonalization(); });
-    TrayMenuHotKeys.SetOnClick([this](TObject*) { ChangeHotKeys(); });
+    TrayMenuHotKeys.SetOnClick([this](TObject*) { ChooseSwitchesAndHotKeys(); });
     TrayMenuWebsite.SetOnClick([this](TObject*) { OpenWebsite(); });
     TrayMenuClose.SetOnClick([this](TObject*) { Close(); });
 }
@@ -225,6 +231,8 @@ void TSolvaneForm::FormCreate()
     LockerSkypeCorners = NewLocker(false);
     const TFormSettings Settings = ReadSettings();
     FOwnSettings = Settings;
+    FShown = Choices::ReadShown();
+    MoreRows.PlaceInMenu(FShown);
     Managed.Refresh();
     Timeline::Mark("settings read");
     Link.SetLinkMode(true);
@@ -279,28 +287,28 @@ void TSolvaneForm::FormCreate()
     TSkypeBorder::SetOnSharingChange([this](TObject*, bool) { UpdateIcons(); });
     TSkypeBorder::SetEnabled(Managed.AtSessionStart(Policies::psSharingFrame, Settings.SkypeCorners));
     SetStatesAtSessionStart(false);
+    FollowMoreSwitches();
     Timeline::Mark("switches read");
 
     HotKeyHandler = std::make_unique<THotKeyHendler>();
     HotKeyHandler->SetOnHotKey([this](TObject*, int Index) { HotKeyPressed(Index); });
     HotKeyHandler->SetOnChange([this](TObject*, int Index) {
-        if (Index == Design::HotKeyBackground || Index == Design::HotKeyAnimation) UpdateHotKeyCaptions();
+        if (Choices::SwitchOfHotKey(Index)) UpdateHotKeyCaptions();
     });
     HotKeyHandler->SetOnEnabled([this](TObject*, bool) { UpdateHotKeyCaptions(); });
     // The user's own combinations where stored; a hotkey switched off is not registered at all.
-    const auto Choices = HotKeyChoices();
-    for (size_t Row = 0; Row < Choices.size(); ++Row) {
-        const auto& [Index, Name, Default] = Choices[Row];
-        FOwnHotKeys[Row] = HotKeySettings::Read(Name, Default);
-        const THotKeyValue Value = Managed.HotKey(static_cast<int>(Row), FOwnHotKeys[Row]);
-        if (!Value.IsEmpty()) HotKeyHandler->RegisterHotKey(Index, Value);
+    FOwnHotKeys = Choices::ReadHotKeys();
+    for (int Index = 0; Index < Policies::SwitchCount; ++Index) {
+        const auto Switch = static_cast<Policies::TSwitch>(Index);
+        const THotKeyValue Value = Managed.HotKey(Switch, FOwnHotKeys[Switch]);
+        if (!Value.IsEmpty()) HotKeyHandler->RegisterHotKey(Choices::HotKeyIndex(Switch), Value);
     }
     HotKeyHandler->SetEnabled(true);
     Timeline::Mark("hotkeys registered");
 
     ApplyTexts();
-    // Without a policy there is nothing to take away, grey or note.
-    if (Managed.Any()) ShowPolicies();
+    // Without a policy or a choice of rows there is nothing to take away, grey, note or show.
+    if (Managed.Any() || FShown != Choices::DefaultShown()) ShowPolicies();
     FitWidthToCaptions();
     Timeline::Mark("texts applied");
     LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
@@ -309,9 +317,11 @@ void TSolvaneForm::FormCreate()
 }
 
 // The switches' check boxes, from the top.
-std::array<Core::UI::Controls::TCheckBox*, 5> TSolvaneForm::SwitchBoxes() noexcept
+std::vector<Core::UI::Controls::TCheckBox*> TSolvaneForm::SwitchBoxes() noexcept
 {
-    return {&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling};
+    std::vector<TCheckBox*> Boxes{&CheckBoxSkypeCorners, &CheckBoxBackground, &CheckBoxAnimation, &CheckBoxUIEffects, &CheckBoxListboxSmoothScrolling};
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) Boxes.push_back(&MoreRows.Row(Index).Box);
+    return Boxes;
 }
 
 // A caption longer than the design allows (a translation, a larger font) widens the flyout, so
@@ -319,9 +329,14 @@ std::array<Core::UI::Controls::TCheckBox*, 5> TSolvaneForm::SwitchBoxes() noexce
 void TSolvaneForm::FitWidthToCaptions()
 {
     int Needed = 0;
-    for (TCheckBox* Box : SwitchBoxes())
+    const std::vector<TCheckBox*> Boxes = SwitchBoxes();
+    for (size_t Row = 0; Row < Boxes.size(); ++Row) {
+        TCheckBox* Box = Boxes[Row];
+        // The design's rows count whether shown or not, as they always have; the others while shown.
+        if (static_cast<int>(Row) >= TMoreSwitchRows::First && !Box->Visible()) continue;
         if (const std::optional<SIZE> Size = Box->PreferredSize())
             Needed = std::max(Needed, static_cast<int>(Size->cx) + Box->Margins().Left + Box->Margins().Right);
+    }
     Needed += PanelConfig.Padding().Left + PanelConfig.Padding().Right;
     const RECT Client = ClientRect();
     if (Needed > Client.right - Client.left) SetClientSize(Needed, Client.bottom - Client.top);
@@ -400,6 +415,12 @@ void TSolvaneForm::ApplyTexts()
         {&TrayMenuAutorun, 6},         {&TrayMenuWebsite, 11},   {&TrayMenuClose, 9},                    {&TrayMenuIconStyle, 70},
         {&TrayMenuIconStyleOld, 74},   {&TrayMenuIconStyleWin8, 72}, {&TrayMenuIconStyleWin10, 73}};
     for (const auto& [Item, Id] : Items) Item->SetCaption(LangText(Id));
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
+        const TMoreSwitchRows::TRow Row = MoreRows.Row(Index);
+        Row.Box.SetCaption(LangText(Switches::Of(Row.Switch).TextId));
+        Row.Item.SetCaption(LangText(Switches::Of(Row.Switch).TextId));
+    }
+    UpdateHotKeyCaptions();
     SetTrayHint(TSolvane::DisableOverlappedContent());
 }
 
@@ -439,21 +460,20 @@ bool TSolvaneForm::SaveSettings()
     // The frame switch is the program's own setting: what a policy set, whenever it went, is not the
     // user's; the user's own clicks are.
     const bool Written = WriteSettings({Style, FOwnSettings.SkypeCorners});
-    return StoreHotKeys() && Written;
+    return StoreChoices() && Written;
 }
 
 // Without the handler (a start that failed half way) there is nothing chosen to store.
-bool TSolvaneForm::StoreHotKeys()
+bool TSolvaneForm::StoreChoices()
 {
-    bool Stored = true;
-    if (!HotKeyHandler) return Stored;
-    const auto Choices = HotKeyChoices();
-    for (size_t Row = 0; Row < Choices.size(); ++Row) {
-        const auto& [Index, Name, Default] = Choices[Row];
-        const THotKeyValue Own = Managed.HotKeyManaged(static_cast<int>(Row)) ? FOwnHotKeys[Row] : HotKeyHandler->GetHotKey(Index);
-        Stored = HotKeySettings::Write(Name, Own) && Stored;
+    if (!HotKeyHandler) return true;
+    Choices::THotKeys Own = FOwnHotKeys;
+    for (int Index = 0; Index < Policies::SwitchCount; ++Index) {
+        const auto Switch = static_cast<Policies::TSwitch>(Index);
+        if (!Managed.HotKeyManaged(Switch)) Own[Switch] = HotKeyHandler->GetHotKey(Choices::HotKeyIndex(Switch));
     }
-    return Stored;
+    const bool Shown = Choices::WriteShown(FShown);
+    return Choices::WriteHotKeys(Own) && Shown;
 }
 
 void TSolvaneForm::SwitchClicked(Policies::TSwitch Switch, const ILocker& Locker, bool Checked)
@@ -521,7 +541,8 @@ void TSolvaneForm::SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Ite
             Locker.Unlock();
         }
     } Resume{*this, Locker};
-    const bool Shown = Available && !Managed.Removed(SwitchOf(Box));
+    const Policies::TSwitch Switch = SwitchOf(Box);
+    const bool Shown = Available && !Managed.Removed(Switch) && FShown[Switch];
     Box.SetVisible(Shown);
     Item.SetVisible(Shown);
     Box.SetChecked(Checked);
@@ -611,52 +632,72 @@ void TSolvaneForm::UpdateIcons()
 
 void TSolvaneForm::HotKeyPressed(int Index)
 {
-    if (Index != Design::HotKeyBackground && Index != Design::HotKeyAnimation) return;
-    const Policies::TSwitch Switch = Index == Design::HotKeyBackground ? Policies::psWallpaper : Policies::psAnimations;
-    ChangeSwitch(Switch, !Switches::Of(Switch).Read());
+    if (const std::optional<Policies::TSwitch> Switch = Choices::SwitchOfHotKey(Index)) ChangeSwitch(*Switch, !Switches::Of(*Switch).Read());
 }
 
-// A hotkey switched off shows nothing; one that Windows refused says so.
+// A hotkey switched off shows nothing; one that Windows refused says so. The items of the design's
+// two hotkeys always have the hotkey's column; the others have it while they have a hotkey.
 void TSolvaneForm::UpdateHotKeyCaptions()
 {
+    if (!HotKeyHandler) return;
     auto KeyText = [this](int Index) {
         const THotKeyValue Value = HotKeyHandler->GetHotKey(Index);
         if (Value.IsEmpty()) return std::wstring();
         return HotKeyHandler->Enabled() && HotKeyHandler->Registered(Index) ? Value.ToString() : LangText(91);
     };
-    TrayMenuBackground.SetCaption(HeldCaption(LangText(3) + L"\t" + KeyText(Design::HotKeyBackground), Managed.Locked(Policies::psWallpaper)));
-    TrayMenuAnimation.SetCaption(HeldCaption(LangText(7) + L"\t" + KeyText(Design::HotKeyAnimation), Managed.Locked(Policies::psAnimations)));
+    for (const TSwitchRow& Row : SwitchRows()) {
+        const std::wstring Key = KeyText(Choices::HotKeyIndex(Row.Switch));
+        if (Key.empty() && Choices::DefaultHotKey(Row.Switch).IsEmpty()) continue;
+        Row.Item.SetCaption(HeldCaption(LangText(Switches::Of(Row.Switch).TextId) + L"\t" + Key, Managed.Locked(Row.Switch)));
+    }
 }
 
-// Applied and stored while the dialog closes, so that a chosen hotkey survives a crash.
-void TSolvaneForm::ChangeHotKeys()
+// Applied and stored while the dialog closes, so that a choice survives a crash.
+void TSolvaneForm::ChooseSwitchesAndHotKeys()
 {
-    const auto Choices = HotKeyChoices();
-    const std::array<int, 2> Indexes{std::get<0>(Choices[0]), std::get<0>(Choices[1])};
     POINT Cursor{};
     GetCursorPos(&Cursor);
     const POINT Anchor = AnchorPoint(TrayIcon().GetIconRect(), Cursor);
-    auto Apply = [this, &Indexes](std::array<THotKeyValue, 2> Chosen, const std::array<bool, 2>& Editable) {
-        // A row that a policy holds now, or held when OK was pressed, keeps what is in force: only
-        // what the user set in a row the user could edit is the user's.
-        RefreshPolicies();
-        std::array<bool, 2> Own{};
-        for (int Row = 0; Row < 2; ++Row) {
-            Own[Row] = Editable[Row] && !Managed.HotKeyManaged(Row);
-            if (!Own[Row]) Chosen[Row] = HotKeyHandler->GetHotKey(Indexes[Row]);
-        }
-        const bool Changed = Chosen[0] != HotKeyHandler->GetHotKey(Indexes[0]) || Chosen[1] != HotKeyHandler->GetHotKey(Indexes[1]);
-        const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
-        if (Refused < 0)
-            for (int Row = 0; Row < 2; ++Row)
-                if (Own[Row]) FOwnHotKeys[Row] = Chosen[Row];
-        // What is in force stays in force when it cannot be stored; the user learns it will not last.
-        if (Refused < 0 && Changed && !StoreHotKeys()) TApplication::ShowError(LangText(414));
-        UpdateHotKeyCaptions();
-        return Refused;
+    const std::vector<Policies::TSwitch> Rows = ChoosableSwitches();
+    auto Apply = [this, &Rows](const std::vector<THotKeyValue>& Chosen, const std::vector<bool>& Editable, const std::vector<bool>& Shown) {
+        return ApplyChoice(Rows, Chosen, Editable, Shown);
     };
-    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, HotKeyRows(), Apply);
+    THotKeyDialog::Execute(TrayIcon().Handle(), Anchor, HotKeyRows(Rows), Apply);
     ReturnFocusToNotificationArea();
+}
+
+// The dialog's OK: the hotkeys first, all or none; then the rows. The row Windows refused, or -1.
+int TSolvaneForm::ApplyChoice(const std::vector<Policies::TSwitch>& Rows, std::vector<THotKeyValue> Chosen, const std::vector<bool>& Editable,
+                              const std::vector<bool>& Shown)
+{
+    // A row that a policy holds now, or held when OK was pressed, keeps what is in force: only
+    // what the user set in a row the user could edit is the user's.
+    RefreshPolicies();
+    std::vector<int> Indexes;
+    std::vector<bool> Own;
+    bool Changed = false;
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        Indexes.push_back(Choices::HotKeyIndex(Rows[Row]));
+        Own.push_back(Editable[Row] && !Managed.HotKeyManaged(Rows[Row]));
+        if (!Own[Row]) Chosen[Row] = HotKeyHandler->GetHotKey(Indexes[Row]);
+        Changed = Changed || Chosen[Row] != HotKeyHandler->GetHotKey(Indexes[Row]);
+    }
+    const int Refused = HotKeyRules::Apply(*HotKeyHandler, Indexes, Chosen);
+    if (Refused >= 0) return Refused;
+    for (size_t Row = 0; Row < Rows.size(); ++Row)
+        if (Own[Row]) FOwnHotKeys[Rows[Row]] = Chosen[Row];
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        Changed = Changed || FShown[Rows[Row]] != Shown[Row];
+        FShown[Rows[Row]] = Shown[Row];
+    }
+    MoreRows.PlaceInMenu(FShown);
+    const HWND Focused = GetFocus();
+    ShowPolicies();
+    FitToText();
+    KeepFocusUsable(Focused);
+    // What is in force stays in force when it cannot be stored; the user learns it will not last.
+    if (Changed && !StoreChoices()) TApplication::ShowError(LangText(414));
+    return -1;
 }
 
 void TSolvaneForm::OpenPersonalization()
@@ -703,6 +744,7 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
         // Unchanged policies still ask Windows again for a hotkey it refused them: another
         // program may have let it go.
         if (Policies::IsChangeMessage(Msg, lParam) && !RefreshPolicies()) ApplyHotKeyPolicies();
+        if (Msg == WM_SETTINGCHANGE) FollowMoreSwitches();
         return TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
     }
 }
@@ -782,28 +824,37 @@ void TSolvaneForm::ApplyIconStyle()
     TrayMenuIconStyleWin10.SetChecked(Style == isWin10);
 }
 
-// Each row as the policy has it, or the user's own again when the policy went.
+// Each hotkey as the policy has it, or the user's own again when the policy went.
 void TSolvaneForm::ApplyHotKeyPolicies()
 {
-    const auto Choices = HotKeyChoices();
-    std::array<int, 2> Indexes{};
-    std::array<THotKeyValue, 2> InForce{};
-    for (int Row = 0; Row < 2; ++Row) {
-        Indexes[Row] = std::get<0>(Choices[Row]);
-        InForce[Row] = Managed.HotKey(Row, FOwnHotKeys[Row]);
+    std::vector<int> Indexes;
+    std::vector<THotKeyValue> InForce;
+    for (int Index = 0; Index < Policies::SwitchCount; ++Index) {
+        const auto Switch = static_cast<Policies::TSwitch>(Index);
+        Indexes.push_back(Choices::HotKeyIndex(Switch));
+        InForce.push_back(Managed.HotKey(Switch, FOwnHotKeys[Switch]));
     }
     HotKeyRules::PutInForce(*HotKeyHandler, Indexes, InForce);
-    THotKeyDialog::Update(HotKeyRows());
+    THotKeyDialog::Update(HotKeyRows(ChoosableSwitches()));
 }
 
-// The dialog's rows: what is in force, the design's combination, Windows' answer, the policy.
-std::array<THotKeyRow, 2> TSolvaneForm::HotKeyRows() const
+std::vector<Policies::TSwitch> TSolvaneForm::ChoosableSwitches() const
 {
-    const auto Choices = HotKeyChoices();
-    std::array<THotKeyRow, 2> Rows;
-    for (int Row = 0; Row < 2; ++Row) {
-        const int Index = std::get<0>(Choices[Row]);
-        Rows[Row] = {HotKeyHandler->GetHotKey(Index), std::get<2>(Choices[Row]), HotKeyHandler->Registered(Index), Managed.HotKeyManaged(Row)};
+    std::vector<Policies::TSwitch> Offered;
+    for (const Switches::TSwitchInfo& Info : Switches::All())
+        if (SwitchOffered(Info.Switch)) Offered.push_back(Info.Switch);
+    return Offered;
+}
+
+// The dialog's rows: what is in force, the design's combination, Windows' answer, the policy,
+// and whether the flyout shows the switch.
+std::vector<THotKeyRow> TSolvaneForm::HotKeyRows(const std::vector<Policies::TSwitch>& Switches) const
+{
+    std::vector<THotKeyRow> Rows;
+    for (const Policies::TSwitch Switch : Switches) {
+        const int Index = Choices::HotKeyIndex(Switch);
+        Rows.push_back({HotKeyHandler->GetHotKey(Index), Choices::DefaultHotKey(Switch), HotKeyHandler->Registered(Index), Managed.HotKeyManaged(Switch),
+                        PlainCaption(Switches::Of(Switch).TextId), FShown[Switch], Switches::Of(Switch).ShownByDefault});
     }
     return Rows;
 }
@@ -833,21 +884,22 @@ void TSolvaneForm::ShowPolicies()
     UIEffectsChanged(TSolvane::UIEffectsAvailable(), TSolvane::UIEffects());
     SwitchChanged(*LockerListboxSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling,
                   TSolvane::ListboxSmoothScrollingAvailable(), TSolvane::ListboxSmoothScrolling());
-    const bool Corners = !Managed.Removed(Policies::psSharingFrame);
+    const bool Corners = !Managed.Removed(Policies::psSharingFrame) && FShown[Policies::psSharingFrame];
     CheckBoxSkypeCorners.SetVisible(Corners);
     TrayMenuSkypeCorners.SetVisible(Corners);
+    FollowMoreSwitches();
     for (const TSwitchRow& Row : SwitchRows()) {
         const bool Held = Managed.Locked(Row.Switch), Changeable = SwitchChangeable(Row.Switch);
+        const UINT TextId = Switches::Of(Row.Switch).TextId;
         Row.Box.SetEnabled(Changeable);
         Row.Item.SetEnabled(Changeable);
-        Row.Box.SetCaption(HeldCaption(LangText(Row.TextId), Held));
-        // The wallpaper's and the animations' items also name their hotkeys.
-        if (Row.Switch != Policies::psWallpaper && Row.Switch != Policies::psAnimations) Row.Item.SetCaption(HeldCaption(LangText(Row.TextId), Held));
+        Row.Box.SetCaption(HeldCaption(LangText(TextId), Held));
+        // Items with a hotkey also name it.
+        Row.Item.SetCaption(HeldCaption(LangText(TextId), Held));
     }
     UpdateHotKeyCaptions();
-    // The dialog changes only the rows that no policy holds: with both held it has nothing to offer.
-    const bool BothHotKeys = Managed.HotKeyManaged(0) && Managed.HotKeyManaged(1);
-    const std::tuple<TMenuItem*, UINT, bool> Items[] = {{&TrayMenuHotKeys, 400, BothHotKeys},
+    // The dialog chooses the rows too: no hotkey policy leaves it nothing to offer.
+    const std::tuple<TMenuItem*, UINT, bool> Items[] = {{&TrayMenuHotKeys, 400, false},
                                                         {&TrayMenuAutorun, 6, Managed.Autostart().has_value()},
                                                         {&TrayMenuIconStyle, 70, Managed.IconStyleManaged()}};
     for (const auto& [Item, TextId, Held] : Items) {
@@ -865,11 +917,34 @@ bool TSolvaneForm::SwitchChangeable(Policies::TSwitch Switch) const noexcept
 }
 
 // The switches' rows in the flyout's order, which is also the policies'.
-std::array<TSolvaneForm::TSwitchRow, TSolvaneForm::SwitchRowCount> TSolvaneForm::SwitchRows() noexcept
+std::vector<TSolvaneForm::TSwitchRow> TSolvaneForm::SwitchRows() noexcept
 {
-    return {{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, *LockerSkypeCorners, 20},
-             {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, *LockerDesktopBackground, 3},
-             {Policies::psAnimations, CheckBoxAnimation, TrayMenuAnimation, *LockerAnimations, 7},
-             {Policies::psUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, *LockerUIEffects, 21},
-             {Policies::psSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, *LockerListboxSmoothScrolling, 22}}};
+    std::vector<TSwitchRow> Rows{{Policies::psSharingFrame, CheckBoxSkypeCorners, TrayMenuSkypeCorners, *LockerSkypeCorners},
+                                 {Policies::psWallpaper, CheckBoxBackground, TrayMenuBackground, *LockerDesktopBackground},
+                                 {Policies::psAnimations, CheckBoxAnimation, TrayMenuAnimation, *LockerAnimations},
+                                 {Policies::psUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, *LockerUIEffects},
+                                 {Policies::psSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling, *LockerListboxSmoothScrolling}};
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
+        const TMoreSwitchRows::TRow Row = MoreRows.Row(Index);
+        Rows.push_back({Row.Switch, Row.Box, Row.Item, Row.Locker});
+    }
+    return Rows;
+}
+
+// Only the rows that show, or that showed until now, are read: a switch nobody chose costs nothing.
+void TSolvaneForm::FollowMoreSwitches()
+{
+    if (!LockerAutorun) return; // before the form's start, nothing is bound yet
+    PanelConfig.DisableAlign();
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
+        const TMoreSwitchRows::TRow Row = MoreRows.Row(Index);
+        if (!FShown[Row.Switch] && !Row.Box.Visible()) continue;
+        const Switches::TSwitchInfo& Owner = Switches::Of(Row.Switch);
+        const bool Available = FShown[Row.Switch] && Owner.Available();
+        SwitchChanged(Row.Locker, Row.Box, Row.Item, Available, Available && Owner.Read());
+        const bool Changeable = SwitchChangeable(Row.Switch);
+        Row.Box.SetEnabled(Changeable);
+        Row.Item.SetEnabled(Changeable);
+    }
+    PanelConfig.EnableAlign();
 }

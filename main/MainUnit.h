@@ -1,11 +1,11 @@
 #pragma once
-// The main form: the flyout with the switches, the tray icon's menu, the two hotkeys and the
+// The main form: the flyout with the switches, the tray icon's menu, the hotkeys and the
 // program's own settings. A click only asks the owner of a setting for a change; the controls
 // follow what the owner reports, written under a lock so that their own click events are told
 // apart from the user's. Its window class name is how a second instance finds the first.
-#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Core.Accessibility.h"
 #include "Core.Deferred.h"
@@ -14,8 +14,10 @@
 #include "Forms.Menus.h"
 #include "HotKey.Dialog.h"
 #include "HotKey.Handler.h"
+#include "Main.Choices.h"
 #include "Main.Managed.h"
 #include "Main.Script.h"
+#include "Main.SwitchRows.h"
 #include "Tray.Notify.Controls.h"
 #include "Tray.Notify.Look.h"
 #include "Tray.Notify.Window.h"
@@ -75,6 +77,8 @@ public:
     TLabel LabelAppInfo{&PanelTop};
     TGridPanel LinkGridPanel{&PanelBottom};
     Tray::Notify::Controls::TStaticText Link{&LinkGridPanel};
+    // The switches beyond the design's, below its rows in the flyout and in the menu.
+    TMoreSwitchRows MoreRows{PanelConfig, TrayMenuListboxSmoothScrolling};
 
 protected:
     LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam) override;
@@ -88,13 +92,14 @@ private:
     void FitWidthToCaptions();
     void FitToText();
     static std::wstring InfoLine();
-    std::array<TCheckBox*, 5> SwitchBoxes() noexcept;
+    std::vector<TCheckBox*> SwitchBoxes() noexcept;
     void SetTrayHint(bool WallpaperHidden);
     static TFormSettings ReadSettings();
     // True when every value was written.
     static bool WriteSettings(TFormSettings Settings);
     bool SaveSettings();
-    bool StoreHotKeys();
+    // The shown switches and the hotkeys, as the user chose them.
+    bool StoreChoices();
 
     // Writes a reported switch into its check box and menu item.
     void SwitchChanged(ILocker& Locker, TCheckBox& Box, TMenuItem& Item, bool Available, bool Checked,
@@ -112,7 +117,9 @@ private:
     void IconStyleClick(TIconStyle Style);
     void HotKeyPressed(int Index);
     void UpdateHotKeyCaptions();
-    void ChangeHotKeys();
+    void ChooseSwitchesAndHotKeys();
+    int ApplyChoice(const std::vector<Policies::TSwitch>& Rows, std::vector<THotKeyValue> Chosen, const std::vector<bool>& Editable,
+                    const std::vector<bool>& Shown);
     void OpenPersonalization();
     void OpenWebsite();
 
@@ -122,11 +129,12 @@ private:
         TCheckBox& Box;
         TMenuItem& Item;
         ILocker& Locker;
-        UINT TextId;
     };
-    // The flyout's five switches, which are the first of the policies' switches.
-    static constexpr size_t SwitchRowCount = 5;
-    std::array<TSwitchRow, SwitchRowCount> SwitchRows() noexcept;
+    // Every switch's row, in the order of the policies' switches: the design's five, then the others.
+    std::vector<TSwitchRow> SwitchRows() noexcept;
+    // The others' rows show what their owners read now; Windows tells of a change only by its
+    // broadcast.
+    void FollowMoreSwitches();
     Policies::TSwitch SwitchOf(const TCheckBox& Box) noexcept;
     bool SwitchOffered(Policies::TSwitch Switch) const noexcept;
     bool SwitchChangeable(Policies::TSwitch Switch) const noexcept;
@@ -135,7 +143,9 @@ private:
     void ApplyPolicies();
     void KeepFocusUsable(HWND Focused);
     void GiveOwnStateBack(Policies::TSwitch Switch);
-    std::array<THotKeyRow, 2> HotKeyRows() const;
+    // The switches the dialog offers: those of this Windows that no policy took away.
+    std::vector<Policies::TSwitch> ChoosableSwitches() const;
+    std::vector<THotKeyRow> HotKeyRows(const std::vector<Policies::TSwitch>& Switches) const;
     // Only the locked states after the start: the others wait for the next session.
     void SetStatesAtSessionStart(bool LockedOnly);
     void ApplyIconStyle();
@@ -152,7 +162,8 @@ private:
     TManagedSettings Managed;
     // The user's own choices where a policy puts another in force: what is stored.
     TFormSettings FOwnSettings;
-    std::array<THotKeyValue, 2> FOwnHotKeys;
+    Choices::THotKeys FOwnHotKeys;
+    Choices::TShown FShown = Choices::DefaultShown();
     bool FAutorunAsked = false;
     TUIInfo FUIInfo = UIInfoHide;
     bool FSessionEnded = false;

@@ -307,14 +307,21 @@ TEST(HotKeyRules, TheDialogRefusesAPlainKeyAndTheSameCombinationTwice)
 {
     using namespace HotKeyRules;
     const THotKeyValue F = THotKeyValue::Create(0, 'F'), Off = THotKeyValue::Empty();
-    const std::array<THotKeyValue, 2> InForce{Wallpaper, Animations};
-    EXPECT_EQ(Check({Wallpaper, Animations}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone}));
-    EXPECT_EQ(Check({Animations, Wallpaper}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone})) << "swapped";
-    EXPECT_EQ(Check({F, Animations}, InForce), (std::array<TRefusal, 2>{hrNeedsModifier, hrNone}));
-    EXPECT_EQ(Check({Wallpaper, THotKeyValue::Create(MOD_SHIFT, 'A')}, InForce), (std::array<TRefusal, 2>{hrNone, hrNeedsModifier}));
-    EXPECT_EQ(Check({Wallpaper, Wallpaper}, InForce), (std::array<TRefusal, 2>{hrNone, hrSameAsOther})) << "on the row that changed";
-    EXPECT_EQ(Check({Animations, Animations}, InForce), (std::array<TRefusal, 2>{hrSameAsOther, hrNone})) << "on the row that changed";
-    EXPECT_EQ(Check({Off, Off}, InForce), (std::array<TRefusal, 2>{hrNone, hrNone})) << "both switched off";
+    const std::vector<THotKeyValue> InForce{Wallpaper, Animations};
+    EXPECT_EQ(Check({Wallpaper, Animations}, InForce), (std::vector<TRefusal>{hrNone, hrNone}));
+    EXPECT_EQ(Check({Animations, Wallpaper}, InForce), (std::vector<TRefusal>{hrNone, hrNone})) << "swapped";
+    EXPECT_EQ(Check({F, Animations}, InForce), (std::vector<TRefusal>{hrNeedsModifier, hrNone}));
+    EXPECT_EQ(Check({Wallpaper, THotKeyValue::Create(MOD_SHIFT, 'A')}, InForce), (std::vector<TRefusal>{hrNone, hrNeedsModifier}));
+    EXPECT_EQ(Check({Wallpaper, Wallpaper}, InForce), (std::vector<TRefusal>{hrNone, hrSameAsOther})) << "on the row that changed";
+    EXPECT_EQ(Check({Animations, Animations}, InForce), (std::vector<TRefusal>{hrSameAsOther, hrNone})) << "on the row that changed";
+    EXPECT_EQ(Check({Off, Off}, InForce), (std::vector<TRefusal>{hrNone, hrNone})) << "both switched off";
+    // With more rows every pair is compared, the new row being the one that changed.
+    const THotKeyValue CtrlAltD = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, 'D');
+    const std::vector<THotKeyValue> ThreeInForce{Wallpaper, Animations, Off};
+    EXPECT_EQ(Check({Wallpaper, Animations, Animations}, ThreeInForce), (std::vector<TRefusal>{hrNone, hrNone, hrSameAsOther}));
+    EXPECT_EQ(Check({Wallpaper, Animations, CtrlAltD}, ThreeInForce), (std::vector<TRefusal>{hrNone, hrNone, hrNone}));
+    EXPECT_EQ(Check({CtrlAltD, Animations, CtrlAltD}, {Wallpaper, Animations, CtrlAltD}), (std::vector<TRefusal>{hrSameAsOther, hrNone, hrNone}))
+        << "on the row that changed";
 }
 
 } // namespace
@@ -399,6 +406,31 @@ int CountProcessDialogs()
     return Count;
 }
 
+// Shows a row of the dialog's list in its editor, as a click on the row does.
+void SelectRow(HWND Dialog, int Row)
+{
+    LVITEMW Item{};
+    Item.stateMask = Item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(Dialog, IDC_LIST, LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&Item));
+}
+
+std::wstring RowState(HWND Dialog)
+{
+    wchar_t Text[256] = {};
+    GetDlgItemTextW(Dialog, IDC_ROW_STATE, Text, 256);
+    return Text;
+}
+
+// The wallpaper's row and the animations', named as the flyout names them.
+std::vector<THotKeyRow> Named(std::vector<THotKeyRow> Rows)
+{
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        Rows[Row].Caption = TLang::GetString(Row == 0 ? 3 : 7);
+        std::erase(Rows[Row].Caption, L'&');
+    }
+    return Rows;
+}
+
 // Photographs the dialog from inside its own loop, after reading its texts, then presses Cancel.
 std::wstring DialogShotPath;
 bool DialogShotSaved = false;
@@ -423,8 +455,8 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
     wchar_t Text[256] = {};
     GetWindowTextW(Dialog, Text, 256);
     DialogTitle = Text;
-    GetDlgItemTextW(Dialog, IDC_ANIMATION_STATE, Text, 256);
-    DialogState = Text;
+    SelectRow(Dialog, 1);
+    DialogState = RowState(Dialog);
     RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
     // Asked again from the tray menu while it is open: no second dialog.
@@ -443,10 +475,10 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     ReleaseDC(nullptr, Screen);
     DialogShotPath = Folder + L"\\hotkeys-" + Lang + L"-" + std::to_wstring(Dpi) + L".png";
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
-    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    const std::vector<THotKeyRow> Rows = Named({{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}});
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
     bool Applied = false;
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&, const auto&) {
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&, const auto&, const auto&) {
         Applied = true;
         return -1;
     })) << "Cancel";
@@ -537,10 +569,10 @@ TEST(HotKeyDialog, EveryTextReadsAgainstWhatItIsDrawnOnInEachColourScheme)
 {
     InitializeLanguage();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
-    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    const std::vector<THotKeyRow> Rows = Named({{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}});
     SchemeShortFalls.clear();
     SetTimer(nullptr, 0, 50, &MeasureOpenDialog);
-    THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&) { return -1; });
+    THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&, const auto&) { return -1; });
     ASSERT_EQ(SchemeShortFalls.size(), 3u);
     for (const auto& [Scheme, ShortFalls] : SchemeShortFalls) EXPECT_TRUE(ShortFalls.empty()) << Scheme << ":\n" << ShortFalls;
 }
@@ -561,15 +593,15 @@ struct TRefusalDriver {
         if (!Dialog || !IsWindowVisible(Dialog)) return;
         KillTimer(nullptr, Timer);
         auto Choose = [&](WORD Control, bool Win) {
-            SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_SETHOTKEY, Control, 0);
-            CheckDlgButton(Dialog, IDC_BACKGROUND_WIN, Win ? BST_CHECKED : BST_UNCHECKED);
+            SelectRow(Dialog, 0);
+            SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, Control, 0);
+            CheckDlgButton(Dialog, IDC_ROW_WIN, Win ? BST_CHECKED : BST_UNCHECKED);
             SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
             StayedOpen = StayedOpen && IsWindow(Dialog);
-            for (int Id : {IDC_BACKGROUND_STATE, IDC_ANIMATION_STATE}) {
-                wchar_t Text[256] = {};
-                GetDlgItemTextW(Dialog, Id, Text, 256);
-                States.push_back(Text);
-            }
+            // The row refused is the one the editor shows; the other says what it said.
+            States.push_back(RowState(Dialog));
+            SelectRow(Dialog, 1);
+            States.push_back(RowState(Dialog));
         };
         Choose(MAKEWORD('F', 0), false);
         Choose(MAKEWORD(VK_OEM_4, HOTKEYF_CONTROL), true);
@@ -583,11 +615,11 @@ TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
     InitializeLanguage();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
-    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {Animations, Animations, true}}};
-    std::vector<std::array<THotKeyValue, 2>> Applied;
+    const std::vector<THotKeyRow> Rows = Named({{Wallpaper, Wallpaper, true}, {Animations, Animations, true}});
+    std::vector<std::vector<THotKeyValue>> Applied;
     TRefusalDriver::States.clear();
     SetTimer(nullptr, 0, 50, &TRefusalDriver::Tick);
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const auto&) {
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::vector<THotKeyValue>& Chosen, const auto&, const auto&) {
         Applied.push_back(Chosen);
         return 0; // Windows refused the wallpaper's
     }));
@@ -610,15 +642,14 @@ struct TManagedRowDriver {
         HWND Dialog = FindWindowW(L"#32770", nullptr);
         if (!Dialog || !IsWindowVisible(Dialog)) return;
         KillTimer(nullptr, Timer);
-        KeyEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY));
-        WinEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_WIN));
-        OffEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_OFF));
-        OtherRowEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ANIMATION_OFF));
-        wchar_t Text[256] = {};
-        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
-        State = Text;
+        KeyEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_KEY));
+        WinEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_WIN));
+        OffEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_OFF));
+        State = RowState(Dialog);
         SendMessageW(Dialog, WM_COMMAND, IDC_DEFAULT, 0);
-        KeyAfterDefault = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
+        KeyAfterDefault = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_GETHOTKEY, 0, 0));
+        SelectRow(Dialog, 1);
+        OtherRowEnabled = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_OFF));
         PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
     }
 };
@@ -629,11 +660,11 @@ TEST(HotKeyDialog, ARowThatAPolicyHoldsIsGreyedSaysSoAndStaysAsItIs)
     const THotKeyValue Held = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F9);
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
-    const std::array<THotKeyRow, 2> Rows{{{Held, Wallpaper, true, true}, {THotKeyValue::Empty(), Animations, true}}};
-    std::optional<std::array<THotKeyValue, 2>> Applied;
-    std::array<bool, 2> Editable{};
+    const std::vector<THotKeyRow> Rows = Named({{Held, Wallpaper, true, true}, {THotKeyValue::Empty(), Animations, true}});
+    std::optional<std::vector<THotKeyValue>> Applied;
+    std::vector<bool> Editable;
     SetTimer(nullptr, 0, 50, &TManagedRowDriver::Tick);
-    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const std::array<bool, 2>& Rows) {
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::vector<THotKeyValue>& Chosen, const std::vector<bool>& Rows, const auto&) {
         Applied = Chosen;
         Editable = Rows;
         return -1;
@@ -646,7 +677,7 @@ TEST(HotKeyDialog, ARowThatAPolicyHoldsIsGreyedSaysSoAndStaysAsItIs)
     ASSERT_TRUE(Applied);
     EXPECT_EQ((*Applied)[0], Held);
     EXPECT_EQ((*Applied)[1], Animations) << "Default still applies to the row no policy holds";
-    EXPECT_EQ(Editable, (std::array<bool, 2>{false, true})) << "the held row is not the user's to store";
+    EXPECT_EQ(Editable, (std::vector<bool>{false, true})) << "the held row is not the user's to store";
 }
 
 // With the dialog open, a policy comes for the wallpaper's row (Windows refused its combination),
@@ -662,18 +693,16 @@ struct TPolicyWhileOpenDriver {
         if (!Dialog || !IsWindowVisible(Dialog)) return;
         KillTimer(nullptr, Timer);
         const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
-        SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)), TRUE);
-        THotKeyDialog::Update({{{Policy, Own, false, true}, {Animations, Animations, true}}});
-        GreyedWhileHeld = !IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) && !IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_OFF));
+        SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(Dialog, IDC_ROW_KEY)), TRUE);
+        THotKeyDialog::Update(Named({{Policy, Own, false, true}, {Animations, Animations, true}}));
+        GreyedWhileHeld = !IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_KEY)) && !IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_OFF));
         const HWND Focus = GetFocus();
         FocusLeftTheHeldRow = Focus && IsChild(Dialog, Focus) && IsWindowEnabled(Focus);
-        wchar_t Text[256] = {};
-        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
-        StateWhileHeld = Text;
-        KeyWhileHeld = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
-        THotKeyDialog::Update({{{Own, Own, true, false}, {Animations, Animations, true}}});
-        FreedAfter = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) != FALSE;
-        KeyAfter = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_GETHOTKEY, 0, 0));
+        StateWhileHeld = RowState(Dialog);
+        KeyWhileHeld = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_GETHOTKEY, 0, 0));
+        THotKeyDialog::Update(Named({{Own, Own, true, false}, {Animations, Animations, true}}));
+        FreedAfter = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_KEY)) != FALSE;
+        KeyAfter = std::to_wstring(SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_GETHOTKEY, 0, 0));
         PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
     }
 };
@@ -684,11 +713,11 @@ TEST(HotKeyDialog, APolicyThatComesAndGoesWhileItIsOpenChangesTheRowAtOnce)
     TPolicyWhileOpenDriver::Own = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9);
     TPolicyWhileOpenDriver::Policy = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_F11);
     const THotKeyValue Animations = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_4);
-    const std::array<THotKeyRow, 2> Rows{{{TPolicyWhileOpenDriver::Own, TPolicyWhileOpenDriver::Own, true}, {Animations, Animations, true}}};
-    std::optional<std::array<THotKeyValue, 2>> Applied;
-    std::array<bool, 2> Editable{};
+    const std::vector<THotKeyRow> Rows = Named({{TPolicyWhileOpenDriver::Own, TPolicyWhileOpenDriver::Own, true}, {Animations, Animations, true}});
+    std::optional<std::vector<THotKeyValue>> Applied;
+    std::vector<bool> Editable;
     SetTimer(nullptr, 0, 50, &TPolicyWhileOpenDriver::Tick);
-    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::array<THotKeyValue, 2>& Chosen, const std::array<bool, 2>& Rows) {
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const std::vector<THotKeyValue>& Chosen, const std::vector<bool>& Rows, const auto&) {
         Applied = Chosen;
         Editable = Rows;
         return -1;
@@ -702,7 +731,7 @@ TEST(HotKeyDialog, APolicyThatComesAndGoesWhileItIsOpenChangesTheRowAtOnce)
     EXPECT_EQ(TPolicyWhileOpenDriver::KeyAfter, std::to_wstring(THotKeyDialog::ToControl(TPolicyWhileOpenDriver::Own)));
     ASSERT_TRUE(Applied);
     EXPECT_EQ((*Applied)[0], TPolicyWhileOpenDriver::Own);
-    EXPECT_EQ(Editable, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(Editable, (std::vector<bool>{true, true}));
 }
 
 } // namespace
@@ -718,35 +747,35 @@ struct TAnnotationReader {
         HWND Dialog = FindWindowW(L"#32770", nullptr);
         if (!Dialog || !IsWindowVisible(Dialog)) return;
         KillTimer(nullptr, Timer);
-        WinName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_WIN), PROPID_ACC_NAME);
-        OffName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ANIMATION_OFF), PROPID_ACC_NAME);
-        KeyName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ANIMATION_KEY), PROPID_ACC_NAME);
-        Described = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), PROPID_ACC_DESCRIPTION);
-        SendDlgItemMessageW(Dialog, IDC_BACKGROUND_KEY, HKM_SETHOTKEY, MAKEWORD('F', 0), 0);
-        CheckDlgButton(Dialog, IDC_BACKGROUND_WIN, BST_UNCHECKED);
+        SelectRow(Dialog, 1);
+        OffName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ROW_OFF), PROPID_ACC_NAME);
+        KeyName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ROW_KEY), PROPID_ACC_NAME);
+        SelectRow(Dialog, 0);
+        WinName = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ROW_WIN), PROPID_ACC_NAME);
+        Described = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ROW_KEY), PROPID_ACC_DESCRIPTION);
+        SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, MAKEWORD('F', 0), 0);
+        CheckDlgButton(Dialog, IDC_ROW_WIN, BST_UNCHECKED);
         SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
-        DescribedAfterRefusal = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), PROPID_ACC_DESCRIPTION);
-        wchar_t Text[256] = {};
-        GetDlgItemTextW(Dialog, IDC_BACKGROUND_STATE, Text, 256);
-        StateAfterRefusal = Text;
+        DescribedAfterRefusal = TRecordedAnnotations::Text(GetDlgItem(Dialog, IDC_ROW_KEY), PROPID_ACC_DESCRIPTION);
+        StateAfterRefusal = RowState(Dialog);
         PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
     }
 };
 
-// Two boxes read "with the Win key" and two "Off": each carries its row in its name, and the
-// row's state line is its field's description, in the user's language.
+// Every switch's boxes read "with the Win key" and "Off": each carries its switch in its name, and
+// the state line is its field's description, in the user's language.
 TEST(HotKeyDialog, EachRowsBoxesAreNamedWithTheirRowAndTheStateLineDescribesTheField)
 {
     InitializeLanguage();
     const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
     TRecordedAnnotations Recorder;
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
-    const std::array<THotKeyRow, 2> Rows{{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}}};
+    const std::vector<THotKeyRow> Rows = Named({{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}});
     SetTimer(nullptr, 0, 50, &TAnnotationReader::Tick);
-    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&) { return -1; }));
-    EXPECT_EQ(TAnnotationReader::WinName, Russian ? L"Показать или скрыть обои: с клавишей Win" : L"Show or hide the wallpaper: with the Win key");
-    EXPECT_EQ(TAnnotationReader::OffName, Russian ? L"Включить или выключить анимацию: Выключить" : L"Switch window animations: Off");
-    EXPECT_EQ(TAnnotationReader::KeyName, Russian ? L"Включить или выключить анимацию" : L"Switch window animations");
+    EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [](const auto&, const auto&, const auto&) { return -1; }));
+    EXPECT_EQ(TAnnotationReader::WinName, Russian ? L"Показать обои рабочего стола: с клавишей Win" : L"Show wallpaper: with the Win key");
+    EXPECT_EQ(TAnnotationReader::OffName, Russian ? L"Воспроизводить анимацию: Выключить" : L"Enable animations: Off");
+    EXPECT_EQ(TAnnotationReader::KeyName, Russian ? L"Воспроизводить анимацию" : L"Enable animations");
     EXPECT_EQ(TAnnotationReader::Described, TLang::GetString(406));
     EXPECT_EQ(TAnnotationReader::DescribedAfterRefusal, TLang::GetString(412));
     EXPECT_EQ(TAnnotationReader::StateAfterRefusal, TAnnotationReader::DescribedAfterRefusal);
@@ -800,7 +829,7 @@ struct TScaleDriver {
         MonitorDpiCall = Monitor;
         const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
         SetTimer(nullptr, 0, 50, &Tick);
-        THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+        THotKeyDialog::Execute(nullptr, {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}), nullptr);
         MonitorDpiCall = nullptr;
         return Opened;
     }
@@ -852,7 +881,32 @@ std::vector<std::wstring> CutTexts(HWND Dialog)
     return Cut;
 }
 
-// Whatever the language: every text inside its control, whatever each state line says, the rows
+// The list's texts that do not fit their cells.
+std::vector<std::wstring> CutListTexts(HWND Dialog)
+{
+    std::vector<std::wstring> Cut;
+    const HWND List = GetDlgItem(Dialog, IDC_LIST);
+    const int Count = static_cast<int>(SendMessageW(List, LVM_GETITEMCOUNT, 0, 0));
+    for (int Row = 0; Row < Count; ++Row)
+        for (const int Column : {0, 1}) {
+            wchar_t Text[256] = {};
+            LVITEMW Item{};
+            Item.iSubItem = Column;
+            Item.pszText = Text;
+            Item.cchTextMax = 256;
+            SendMessageW(List, LVM_GETITEMTEXTW, Row, reinterpret_cast<LPARAM>(&Item));
+            if (!*Text) continue;
+            RECT Cell{};
+            Cell.top = Column;
+            Cell.left = LVIR_LABEL;
+            SendMessageW(List, Column == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, Row, reinterpret_cast<LPARAM>(&Cell));
+            const int Needed = static_cast<int>(SendMessageW(List, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(Text)));
+            if (Needed + 4 > Cell.right - Cell.left) Cut.push_back(Text);
+        }
+    return Cut;
+}
+
+// Whatever the language: every text inside its control, whatever the state line says, the rows
 // and the buttons ending at one right edge, and the dialog on the screen.
 struct TWholeDriver {
     static inline std::vector<std::wstring> Cut;
@@ -864,10 +918,11 @@ struct TWholeDriver {
         if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
         KillTimer(nullptr, Timer);
         for (const UINT Text : {406u, 407u, 408u, 412u, 413u}) {
-            for (const int Line : {IDC_BACKGROUND_STATE, IDC_ANIMATION_STATE}) SetDlgItemTextW(Dialog, Line, TLang::GetString(Text).c_str());
+            SetDlgItemTextW(Dialog, IDC_ROW_STATE, TLang::GetString(Text).c_str());
             for (const std::wstring& Whole : CutTexts(Dialog)) Cut.push_back(Whole);
         }
-        for (const int Id : {IDC_BACKGROUND_LABEL, IDC_BACKGROUND_WIN, IDC_ANIMATION_OFF, IDC_ANIMATION_STATE, IDCANCEL}) {
+        for (const std::wstring& Whole : CutListTexts(Dialog)) Cut.push_back(Whole);
+        for (const int Id : {IDC_LIST_LABEL, IDC_LIST, IDC_ROW_LABEL, IDC_ROW_WIN, IDC_ROW_OFF, IDC_ROW_STATE, IDCANCEL}) {
             RECT Rect{};
             GetWindowRect(GetDlgItem(Dialog, Id), &Rect);
             RightEdges.push_back(Rect.right);
@@ -886,9 +941,9 @@ TEST(HotKeyDialog, EveryTextIsWholeInItsControlAndTheRowsAndButtonsEndTogether)
     InitializeLanguage();
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     SetTimer(nullptr, 0, 50, &TWholeDriver::Tick);
-    THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+    THotKeyDialog::Execute(nullptr, {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}), nullptr);
     EXPECT_TRUE(TWholeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TWholeDriver::Cut);
-    ASSERT_EQ(TWholeDriver::RightEdges.size(), 5u);
+    ASSERT_EQ(TWholeDriver::RightEdges.size(), 7u);
     for (const LONG Edge : TWholeDriver::RightEdges) EXPECT_EQ(Edge, TWholeDriver::RightEdges.front()) << testing::PrintToString(TWholeDriver::RightEdges);
     const RECT& W = TWholeDriver::Window;
     const RECT& Work = TWholeDriver::Work;
@@ -908,9 +963,10 @@ struct TTextSizeDriver {
         HWND Dialog = FindWindowW(L"#32770", nullptr);
         if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
         KillTimer(nullptr, Timer);
-        SetDlgItemTextW(Dialog, IDC_ANIMATION_STATE, TLang::GetString(407).c_str()); // the longest state line
-        UpdateWindow(GetDlgItem(Dialog, IDC_ANIMATION_STATE));
+        SetDlgItemTextW(Dialog, IDC_ROW_STATE, TLang::GetString(407).c_str()); // the longest state line
+        UpdateWindow(GetDlgItem(Dialog, IDC_ROW_STATE));
         Cut = CutTexts(Dialog);
+        for (const std::wstring& Whole : CutListTexts(Dialog)) Cut.push_back(Whole);
         GetWindowRect(Dialog, &Window);
         MONITORINFO Monitor{};
         Monitor.cbSize = sizeof(Monitor);
@@ -938,7 +994,7 @@ TEST(HotKeyDialog, AtALargerTextSizeEveryTextFitsAndTheDialogStaysOnTheScreen)
         TTextSizeDriver::ShotPath = ScreenshotFolder() + L"\\hotkeys-text" + std::to_wstring(Percent) + L"-" + Lang + L"-" +
                                     std::to_wstring(Dialogs::SystemDpi()) + L".png";
         SetTimer(nullptr, 0, 50, &TTextSizeDriver::Tick);
-        THotKeyDialog::Execute(nullptr, {1000, 700}, {{{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}}, nullptr);
+        THotKeyDialog::Execute(nullptr, {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}), nullptr);
         EXPECT_TRUE(TTextSizeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TTextSizeDriver::Cut);
         const RECT& W = TTextSizeDriver::Window;
         const RECT& Work = TTextSizeDriver::Work;
@@ -984,8 +1040,8 @@ TEST(HotKeyDialog, AnErrorInsideTheDialogIsReportedAndTheDialogGoesOn)
     TUtilityWindow Owner(nullptr);
     const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     SetTimer(nullptr, 0, 50, &PressOKThenCancel);
-    const bool Closed = THotKeyDialog::Execute(Owner.Handle(), {1000, 700}, {{{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, true}}},
-                                               [](const std::array<THotKeyValue, 2>&, const auto&) -> int { throw std::runtime_error("the applying failed"); });
+    const bool Closed = THotKeyDialog::Execute(Owner.Handle(), {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, true}}),
+                                               [](const auto&, const auto&, const auto&) -> int { throw std::runtime_error("the applying failed"); });
     ApplicationMessageBoxCall = &MessageBoxW;
     EXPECT_FALSE(Closed) << "closed by Cancel after the error";
     EXPECT_EQ(Reports, (std::vector<std::wstring>{L"the applying failed"}));

@@ -39,6 +39,18 @@ const TText Table[] = {
     {20, L"Disable Skype's red &border", L"Отключить красную &рамку Skype"},
     {21, L"UI effects", L"UI эффекты"},
     {22, L"Listbox smooth scrolling", L"Гладкое прокручивание списков"},
+    // The switches of today's Windows, in the words of its Performance Options.
+    {48, L"Dark mode", L"Тёмный режим"},
+    {49, L"Transparency effects", L"Эффекты прозрачности"},
+    {50, L"Show window contents while dragging", L"Отображать содержимое окна при перетаскивании"},
+    {51, L"Smooth edges of screen fonts", L"Сглаживание неровностей экранных шрифтов"},
+    {52, L"Show shadows under windows", L"Отображать тени, отбрасываемые окнами"},
+    {53, L"Animate windows when minimizing and maximizing", L"Анимация окон при свёртывании и развёртывании"},
+    {54, L"Fade or slide menus into view", L"Эффекты затухания или скольжения при обращении к меню"},
+    {55, L"Fade or slide ToolTips into view", L"Эффекты затухания или скольжения при появлении подсказок"},
+    {56, L"Slide open combo boxes", L"Скольжение при раскрытии списков"},
+    {57, L"Show shadows under mouse pointer", L"Отображать тени, отбрасываемые указателем мыши"},
+    {58, L"Fade out menu items after clicking", L"Затухание меню после вызова команды"},
     {70, L"I&cons style", L"Стиль &значков"},
     {71, L"Windows &7", L"Windows &7"},
     {72, L"Windows &8", L"Windows &8"},
@@ -77,10 +89,8 @@ const TText Table[] = {
     {368, L"Down", L"Вниз"},
     {369, L"Ins", L"Ins"},
     {370, L"Del", L"Del"},
-    {400, L"&Hotkeys\x2026", L"&Горячие клавиши\x2026"},
-    {401, L"Hotkeys", L"Горячие клавиши"},
-    {402, L"&Show or hide the wallpaper:", L"Показать или скрыть &обои:"},
-    {403, L"Switch window &animations:", L"Включить или выключить &анимацию:"},
+    {400, L"Switches and &hotkeys\x2026", L"Переключатели и &горячие клавиши\x2026"},
+    {401, L"Switches and hotkeys", L"Переключатели и горячие клавиши"},
     {404, L"with the Win key", L"с клавишей Win"},
     {405, L"Off", L"Выключить"},
     {406, L"Windows gave Solvane this combination.", L"Windows отдала Solvane это сочетание."},
@@ -90,13 +100,17 @@ const TText Table[] = {
     {410, L"Cancel", L"Отмена"},
     {411, L"&Default", L"По &умолчанию"},
     {412, L"Choose a combination with Ctrl, Alt or the Win key.", L"Выберите сочетание с Ctrl, Alt или клавишей Win."},
-    {413, L"The other hotkey has this combination already.", L"Это сочетание уже у другой горячей клавиши."},
+    {413, L"Another switch has this combination already.", L"Это сочетание уже у другого переключателя."},
     {414, L"Solvane could not store the hotkeys. They work until Solvane ends.",
      L"Solvane не удалось сохранить горячие клавиши. Они действуют до закрытия Solvane."},
     {415, L"Solvane could not store its settings. The next start will have the earlier ones.",
      L"Solvane не удалось сохранить настройки. При следующем запуске будут прежние."},
     {416, L"Managed by your organisation", L"Управляется вашей организацией"},
     {417, L"Managed by your organisation. Windows refused this combination.", L"Управляется вашей организацией. Windows отклонила это сочетание."},
+    {418, L"&Switches that the flyout and the menu show:", L"&Переключатели, которые показывают панель и меню:"},
+    {419, L"Switch", L"Переключатель"},
+    {420, L"Hotkey", L"Горячая клавиша"},
+    {421, L"&Hotkey of the selected switch:", L"&Горячая клавиша выбранного переключателя:"},
     {600, L"Open", L"Открыть"},
 };
 
@@ -133,9 +147,9 @@ TEST_F(Language, EveryTextComesInTheChosenLanguageOrEnglish)
     // A few texts of the other languages, word for word: the rest are checked against English in
     // the resource tests below.
     const std::map<std::string, std::map<UINT, std::wstring>> Translated{
-        {"de", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"&Tastenkombinationen\x2026"}}},
-        {"de-AT", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"&Tastenkombinationen\x2026"}}},
-        {"ja", {{3, L"デスクトップの背景を表示(&S)"}, {9, L"終了(&X)"}, {400, L"ホットキー(&H)\x2026"}}}};
+        {"de", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"Schalter und &Tastenkombinationen\x2026"}}},
+        {"de-AT", {{3, L"&Hintergrundbild anzeigen"}, {9, L"&Beenden"}, {400, L"Schalter und &Tastenkombinationen\x2026"}}},
+        {"ja", {{3, L"デスクトップの背景を表示(&S)"}, {9, L"終了(&X)"}, {400, L"スイッチとホットキー(&H)\x2026"}}}};
     const auto Words = Translated.find(TestLanguage());
     for (const TText& Text : Table) {
         std::wstring Expected = Russian() ? Text.Russian : Text.English;
@@ -261,7 +275,7 @@ size_t LongestTip(const TTexts& Texts) { return Texts.at(1).size() + 2 + std::ma
 TEST_F(ProgramStringTable, HoldsExactlyTheTableInBothLanguages)
 {
     TBlocks ExpectedBlocks;
-    for (UINT Block : {1, 2, 5, 6, 19, 20, 21, 22, 23, 24, 26, 27, 32, 38})
+    for (UINT Block : {1, 2, 4, 5, 6, 19, 20, 21, 22, 23, 24, 26, 27, 32, 38})
         for (LANGID Language : AllLanguages()) ExpectedBlocks.emplace(Block, Language);
     EXPECT_EQ(Blocks, ExpectedBlocks);
     std::vector<LANGID> Held = LanguageChoice::HeldLanguages(Program);

@@ -827,7 +827,7 @@ TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenThe
     Policy(L"UIEffectsAtSessionStart", 0);
     Policy(L"UIEffectsLocked", 1);
     Policy(L"AnimationsAvailable", 0);
-    Policy(L"HotKeyAnimation", 0); // both hotkeys held: the dialog has nothing to offer
+    Policy(L"HotKeyAnimation", 0); // both hotkeys held: the dialog still chooses the rows
     Create();
     EXPECT_TRUE(WaitUntil([] { return !TSolvane::UIEffects(); })) << "the state at the start of the session";
     FlushPostedMessages();
@@ -836,7 +836,8 @@ TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenThe
     EXPECT_TRUE(Form->TrayMenuIconStyleOld.Checked());
     EXPECT_EQ(Form->TrayMenuIconStyle.Caption(), Managed(70));
     EXPECT_TRUE(Form->HotKeys().GetHotKey(10).IsEmpty());
-    EXPECT_FALSE(Form->TrayMenuHotKeys.Enabled());
+    EXPECT_TRUE(Form->TrayMenuHotKeys.Enabled());
+    EXPECT_EQ(Form->TrayMenuHotKeys.Caption(), Text(400));
     EXPECT_FALSE(Form->CheckBoxUIEffects.Checked());
     EXPECT_FALSE(Form->CheckBoxUIEffects.Enabled());
     EXPECT_FALSE(Form->TrayMenuUIEffects.Enabled());
@@ -1088,7 +1089,11 @@ struct TDialogWhilePolicyGoes {
         KillTimer(nullptr, Timer);
         TPolicyHives::Clear();
         Announce();
-        FreedAtOnce = IsWindowEnabled(GetDlgItem(Dialog, IDC_BACKGROUND_KEY)) != FALSE;
+        // The wallpaper's row, the list's second, in the editor.
+        LVITEMW Item{};
+        Item.stateMask = Item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(GetDlgItem(Dialog, IDC_LIST), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&Item));
+        FreedAtOnce = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_KEY)) != FALSE;
         PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
     }
 };

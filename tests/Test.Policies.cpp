@@ -79,13 +79,16 @@ TEST_F(PolicyValues, EachValueIsTheMachinesWhereItHasOne)
     Set(Machine, L"HotKeyBackground", 0);
     Set(User, L"HotKeyBackground", CtrlWinF9);
     Set(User, L"HotKeyAnimation", CtrlWinF9);
+    Set(User, L"HotKeyDarkMode", CtrlWinF9);
     Set(Machine, L"WallpaperAvailable", 0);
     Set(User, L"WallpaperAvailable", 1);
     const Policies::TPolicies Read = this->Read();
     EXPECT_EQ(Read.Autostart, false);
     EXPECT_EQ(Read.IconStyle, 2);
-    EXPECT_EQ(Read.HotKeys[0], 0u);
-    EXPECT_EQ(Read.HotKeys[1], CtrlWinF9);
+    EXPECT_EQ(Read.HotKeys[Policies::psWallpaper], 0u);
+    EXPECT_EQ(Read.HotKeys[Policies::psAnimations], CtrlWinF9);
+    EXPECT_EQ(Read.HotKeys[Policies::psDarkMode], CtrlWinF9);
+    EXPECT_FALSE(Read.HotKeys[Policies::psDropShadow].has_value());
     EXPECT_TRUE(Read.Switches[Policies::psWallpaper].Removed);
     EXPECT_FALSE(Read.Switches[Policies::psAnimations].Removed);
 }

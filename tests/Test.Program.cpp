@@ -452,6 +452,37 @@ std::wstring ControlText(HWND Dialog, int Id)
 
 void Click(HWND Dialog, int Id) { SendMessageTimeoutW(GetDlgItem(Dialog, Id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr); }
 
+// The dialog's rows, in the switches' order: the frame's first, the wallpaper's, the animations'.
+enum TDialogRow { drFrame, drWallpaper, drAnimations };
+
+// Selects a switch's row in the dialog's list with the keyboard, as a user does; true once the
+// list has it selected.
+bool SelectRow(HWND Dialog, int Row)
+{
+    const HWND List = GetDlgItem(Dialog, IDC_LIST);
+    SetForegroundWindow(Dialog);
+    SendMessageTimeoutW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List), TRUE, SMTO_ABORTIFHUNG, 10000, nullptr);
+    PressKeys({VK_HOME});
+    for (int Step = 0; Step < Row; ++Step) PressKeys({VK_DOWN});
+    return WaitUntil([&] {
+        DWORD_PTR Selected = 0;
+        SendMessageTimeoutW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, SMTO_ABORTIFHUNG, 10000, &Selected);
+        return static_cast<int>(Selected) == Row;
+    });
+}
+
+// The state line of a row, selected first.
+std::wstring RowState(HWND Dialog, int Row)
+{
+    if (!SelectRow(Dialog, Row)) return L"(the row could not be selected)";
+    return ControlText(Dialog, IDC_ROW_STATE);
+}
+
+void SetRowKey(HWND Dialog, WORD Control)
+{
+    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_ROW_KEY), HKM_SETHOTKEY, Control, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+}
+
 TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
 {
     TRecordingTaskbar Taskbar;
@@ -459,14 +490,16 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     ASSERT_NE(Form, nullptr);
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"Windows gave Solvane this combination.");
-    EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"Windows gave Solvane this combination.");
+    EXPECT_EQ(RowState(Dialog, drWallpaper), L"Windows gave Solvane this combination.");
+    EXPECT_EQ(RowState(Dialog, drAnimations), L"Windows gave Solvane this combination.");
 
     // The wallpaper's becomes Ctrl+Alt+F9, the animations' is switched off; Enter is OK.
     const WORD CtrlAltF9 = MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT);
-    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, CtrlAltF9, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
-    Click(Dialog, IDC_BACKGROUND_WIN);
-    Click(Dialog, IDC_ANIMATION_OFF);
+    ASSERT_TRUE(SelectRow(Dialog, drWallpaper));
+    SetRowKey(Dialog, CtrlAltF9);
+    Click(Dialog, IDC_ROW_WIN);
+    ASSERT_TRUE(SelectRow(Dialog, drAnimations));
+    Click(Dialog, IDC_ROW_OFF);
     SetForegroundWindow(Dialog);
     PressKeys({VK_RETURN});
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
@@ -492,11 +525,11 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     ASSERT_TRUE(RegisterHotKey(Elsewhere.Handle(), 2, MOD_SHIFT | MOD_ALT, VK_F10));
     Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(ControlText(Dialog, IDC_ANIMATION_STATE), L"This hotkey is switched off.");
-    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F10, HOTKEYF_SHIFT | HOTKEYF_ALT), 0,
-                        SMTO_ABORTIFHUNG, 10000, nullptr);
+    EXPECT_EQ(RowState(Dialog, drAnimations), L"This hotkey is switched off.");
+    ASSERT_TRUE(SelectRow(Dialog, drWallpaper));
+    SetRowKey(Dialog, MAKEWORD(VK_F10, HOTKEYF_SHIFT | HOTKEYF_ALT));
     Click(Dialog, IDOK);
-    EXPECT_TRUE(WaitUntil([&] { return ControlText(Dialog, IDC_BACKGROUND_STATE) == L"Another program holds this combination."; }));
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(Dialog, IDC_ROW_STATE) == L"Another program holds this combination."; }));
     EXPECT_TRUE(IsWindowVisible(Dialog)) << "open for another choice";
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F9}) << "only what took is stored";
     PressHotKey(MOD_CONTROL | MOD_ALT, VK_F9);
@@ -521,8 +554,12 @@ TEST_F(Program, TheTwoHotKeysSwappedInTheDialogBothWork)
     ASSERT_NE(Form, nullptr);
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
-    for (const auto& [Id, Key] : {std::pair{IDC_BACKGROUND_KEY, VK_OEM_4}, std::pair{IDC_ANIMATION_KEY, VK_OEM_6}})
-        SendMessageTimeoutW(GetDlgItem(Dialog, Id), HKM_SETHOTKEY, MAKEWORD(Key, HOTKEYF_CONTROL), 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    // The Win box is ticked already; the hotkey control takes Ctrl and the key. Moving on to the
+    // next row keeps what the first was given.
+    for (const auto& [Row, Key] : {std::pair{drWallpaper, VK_OEM_4}, std::pair{drAnimations, VK_OEM_6}}) {
+        ASSERT_TRUE(SelectRow(Dialog, Row));
+        SetRowKey(Dialog, MAKEWORD(Key, HOTKEYF_CONTROL));
+    }
     Click(Dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_4});
@@ -548,7 +585,7 @@ TEST_F(Program, AStoredPlainKeyIsOffAndOKWithoutAnEditKeepsIt)
     EXPECT_FALSE(Held(0, VK_RETURN)) << "Enter is every program's";
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
-    EXPECT_EQ(ControlText(Dialog, IDC_BACKGROUND_STATE), L"This hotkey is switched off.");
+    EXPECT_EQ(RowState(Dialog, drWallpaper), L"This hotkey is switched off.");
     Click(Dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{VK_RETURN}) << "nothing changed, nothing written";
@@ -1120,9 +1157,9 @@ TEST_F(Program, HotKeysThatCannotBeStoredAreReportedAndStayInForce)
     ASSERT_NE(Form, nullptr);
     HWND Dialog = OpenHotKeysDialog(Resident.Id());
     ASSERT_NE(Dialog, nullptr);
-    SendMessageTimeoutW(GetDlgItem(Dialog, IDC_BACKGROUND_KEY), HKM_SETHOTKEY, MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT), 0,
-                        SMTO_ABORTIFHUNG, 10000, nullptr);
-    Click(Dialog, IDC_BACKGROUND_WIN);
+    ASSERT_TRUE(SelectRow(Dialog, drWallpaper));
+    SetRowKey(Dialog, MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT));
+    Click(Dialog, IDC_ROW_WIN);
     PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
     HWND Box = nullptr;
     EXPECT_EQ(WaitForMessageBoxText(Resident.Id(), Box), L"Solvane could not store the hotkeys. They work until Solvane ends.");

@@ -161,7 +161,8 @@ BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
 {
     wchar_t Class[16] = {};
     GetClassNameW(Child, Class, 16);
-    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
+    // A row the user has not chosen is a hidden box: not one of the flyout's.
+    if (lstrcmpiW(Class, L"Button") == 0 && (GetWindowLongW(Child, GWL_STYLE) & WS_VISIBLE)) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
     return TRUE;
 }
 
