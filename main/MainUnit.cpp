@@ -563,6 +563,8 @@ void TSolvaneForm::DesktopBackgroundChanged(bool Available, bool Value)
 void TSolvaneForm::UIEffectsChanged(bool Available, bool Value)
 {
     SwitchChanged(*LockerUIEffects, CheckBoxUIEffects, TrayMenuUIEffects, Available, Value, [this, Available, Value] {
+        // Some of Windows' visual effects, too, work only with UI effects on.
+        FollowMoreSwitches();
         if (!Available) return;
         const bool Changeable = SwitchChangeable(Policies::psSmoothScrolling);
         CheckBoxListboxSmoothScrolling.SetEnabled(Changeable);

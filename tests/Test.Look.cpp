@@ -805,6 +805,51 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
     std::printf("screenshots: %ls\\look-*%ls\n", Folder.c_str(), Suffix.c_str());
 }
 
+TEST_F(FlyoutLook, ScreenshotsWithEverySwitchAndBeforeAndAfterItsDarkModeIsClicked)
+{
+    // For a person to look at: the flyout and the menu with every switch shown, then the flyout
+    // before and after its dark-mode row is clicked; its own look follows the mode it set.
+    TSystemColours Windows(Windows10Colours());
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 1);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    Choices::TShown Every{};
+    Every.fill(true);
+    ASSERT_TRUE(Choices::WriteShown(Every));
+    const std::wstring Suffix = L"-" + ShownLanguageTag() + L"-" + std::to_wstring(ScreenDpi()) + L".png";
+    const std::wstring Folder = ScreenshotFolder();
+    CreateAndShow();
+    const TMoreSwitchRows::TRow DarkMode = Form->MoreRows.Row(Policies::psDarkMode - TMoreSwitchRows::First);
+    ASSERT_TRUE(DarkMode.Box.Visible());
+    for (TControl* Control : Form->PanelConfig.Controls()) {
+        auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(Control);
+        if (!Box || !Box->Visible()) continue;
+        const std::optional<SIZE> Needed = Box->PreferredSize();
+        ASSERT_TRUE(Needed);
+        EXPECT_LE(Needed->cx, Box->Width()) << "cut: " << testing::PrintToString(Box->Caption());
+    }
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\every-switch" + Suffix));
+    MenuShotPath = Folder + L"\\every-switch-menu" + Suffix;
+    MenuShotSaved = false;
+    SetTimer(nullptr, 0, 50, &ShootOpenMenu);
+    Form->PopupMenuTray.Popup(1200, 700);
+    EXPECT_TRUE(MenuShotSaved) << "menu";
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->Handle()) != FALSE; }));
+    Settle();
+
+    const TScreenPixels Before = CaptureWindow(Form->Handle());
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\darkmode-before" + Suffix));
+    SendMessageW(DarkMode.Box.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return DarkMode.Box.Checked() && Tray::Notify::Look::IsDarkFlyout(TSystemTheme::Look()); }));
+    Settle();
+    const TScreenPixels After = CaptureWindow(Form->Handle());
+    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\darkmode-after" + Suffix));
+    // The flyout's body is the dark look's now: its most common colour is no longer the light one.
+    const COLORREF Light = Before.At(Before.Width - 3, Form->PanelConfig.Top() + 3);
+    EXPECT_LT(After.Count(Light), Before.Count(Light) / 4) << "the light body is gone";
+    std::printf("screenshots: %ls\\every-switch*%ls, darkmode-*%ls\n", Folder.c_str(), Suffix.c_str(), Suffix.c_str());
+}
+
 TEST_F(FlyoutLook, ScreenshotsOfTheManagedFlyout)
 {
     // For a person to look at: a switch held by the organisation, one taken away, the look and

@@ -397,6 +397,63 @@ TEST_F(MainForm, ASwitchTheSystemDoesNotReportTakesItsRowAway)
     EXPECT_EQ(Form->Height(), FullHeight);
 }
 
+// Rows the user chose beyond the design's five come below them in the flyout and in the menu, in
+// the switches' order; each follows a change that another program announces, and one that Windows
+// governs by UI effects is greyed with its tick kept while they are off.
+TEST_F(MainForm, ChosenRowsGrowTheFlyoutByWholeRowsAndFollowTheSystem)
+{
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
+    Create();
+    const int FiveRows = Form->Height();
+    const TMenuItem& Menu = Form->PopupMenuTray.Items();
+    ASSERT_EQ(Menu.Count(), 15u);
+    Form.reset();
+
+    const std::wstring Chosen = L"SharingFrame,Wallpaper,Animations,UIEffects,SmoothScrolling,DropShadow,MenuAnimation";
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, L"Shown Switches", REG_SZ, Chosen.c_str(), static_cast<DWORD>((Chosen.size() + 1) * sizeof(wchar_t)));
+    BOOL Shadow = FALSE, Menus = FALSE;
+    SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &Shadow, 0);
+    SystemParametersInfoW(SPI_GETMENUANIMATION, 0, &Menus, 0);
+    Create();
+    const TMoreSwitchRows::TRow ShadowRow = Form->MoreRows.Row(Policies::psDropShadow - TMoreSwitchRows::First);
+    const TMoreSwitchRows::TRow MenuRow = Form->MoreRows.Row(Policies::psMenuAnimation - TMoreSwitchRows::First);
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
+        const TMoreSwitchRows::TRow Row = Form->MoreRows.Row(Index);
+        EXPECT_EQ(Row.Box.Visible(), Row.Switch == Policies::psDropShadow || Row.Switch == Policies::psMenuAnimation) << Row.Switch;
+    }
+    EXPECT_EQ(ShadowRow.Box.Caption(), Text(52));
+    EXPECT_EQ(ShadowRow.Box.Checked(), Shadow != FALSE);
+    EXPECT_EQ(MenuRow.Box.Checked(), Menus != FALSE);
+    const int Row = ShadowRow.Box.Height() + ShadowRow.Box.Margins().Top + ShadowRow.Box.Margins().Bottom;
+    EXPECT_EQ(Form->Height(), FiveRows + 2 * Row) << "two whole rows more";
+    EXPECT_GT(ShadowRow.Box.Top(), Form->CheckBoxListboxSmoothScrolling.Top()) << "below the design's rows";
+    EXPECT_GT(MenuRow.Box.Top(), ShadowRow.Box.Top()) << "in the switches' order";
+    ASSERT_EQ(Menu.Count(), 17u);
+    EXPECT_EQ(&Menu[6], &Form->TrayMenuListboxSmoothScrolling);
+    EXPECT_EQ(&Menu[7], &ShadowRow.Item);
+    EXPECT_EQ(&Menu[8], &MenuRow.Item);
+    EXPECT_EQ(&Menu[9], &Form->TrayMenuHotKeys);
+    EXPECT_EQ(MenuRow.Item.Caption(), Text(54)) << "no hotkey, no hotkey column";
+
+    // Changed by a program that announces it, as Windows' own settings do.
+    SystemParametersInfoW(SPI_SETDROPSHADOW, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(!Shadow)), SPIF_UPDATEINIFILE);
+    BroadcastSettingChange(SPI_SETDROPSHADOW, L"");
+    EXPECT_TRUE(WaitUntil([&] { return ShadowRow.Box.Checked() == !Shadow && ShadowRow.Item.Checked() == !Shadow; }));
+    // The menu's item switches it back.
+    ShadowRow.Item.Click();
+    BOOL Now = !Shadow;
+    EXPECT_TRUE(WaitUntil([&] { return SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &Now, 0) && Now == Shadow; }));
+
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, false);
+    EXPECT_TRUE(WaitUntil([&] { return !MenuRow.Box.Enabled(); })) << "menu animation needs UI effects";
+    EXPECT_FALSE(MenuRow.Item.Enabled());
+    EXPECT_EQ(MenuRow.Box.Checked(), Menus != FALSE) << "its tick kept";
+    EXPECT_TRUE(ShadowRow.Box.Enabled()) << "shadows do not";
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
+    EXPECT_TRUE(WaitUntil([&] { return MenuRow.Box.Enabled(); }));
+    SystemParametersInfoW(SPI_SETDROPSHADOW, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(Shadow)), SPIF_SENDCHANGE);
+}
+
 TEST_F(MainForm, AnIconStyleChangesThePicturesAtOnce)
 {
     Store(L"Icon Style", isWin10);

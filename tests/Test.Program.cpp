@@ -453,7 +453,7 @@ std::wstring ControlText(HWND Dialog, int Id)
 void Click(HWND Dialog, int Id) { SendMessageTimeoutW(GetDlgItem(Dialog, Id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr); }
 
 // The dialog's rows, in the switches' order: the frame's first, the wallpaper's, the animations'.
-enum TDialogRow { drFrame, drWallpaper, drAnimations };
+enum TDialogRow { drFrame, drWallpaper, drAnimations, drUIEffects, drSmoothScrolling, drDarkMode };
 
 // Selects a switch's row in the dialog's list with the keyboard, as a user does; true once the
 // list has it selected.
@@ -546,6 +546,76 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     EXPECT_EQ(StoredSetting(L"HotKeyBackground"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_6});
     EXPECT_EQ(StoredSetting(L"HotKeyAnimation"), DWORD{(MOD_CONTROL | MOD_WIN) << 16 | VK_OEM_4});
     UnregisterHotKey(Elsewhere.Handle(), 2);
+}
+
+// Windows' and the apps' mode as the Personalize values have it: 0 is dark, 1 light, -1 none.
+std::pair<int, int> ColourModes()
+{
+    auto Read = [](const wchar_t* Name) {
+        DWORD Value = 0, Size = sizeof(Value);
+        return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", Name, RRF_RT_REG_DWORD,
+                            nullptr, &Value, &Size) == ERROR_SUCCESS
+                   ? static_cast<int>(Value)
+                   : -1;
+    };
+    return {Read(L"SystemUsesLightTheme"), Read(L"AppsUseLightTheme")};
+}
+
+std::wstring StoredText(const wchar_t* Name)
+{
+    wchar_t Text[512] = {};
+    DWORD Size = sizeof(Text);
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, Name, RRF_RT_REG_SZ, nullptr, Text, &Size) != ERROR_SUCCESS) return L"(none)";
+    return Text;
+}
+
+// Dark mode chosen in the dialog: its row shows in the flyout below the design's, its own hotkey
+// makes Windows and the apps dark and brings back the mix the user had, and the choice survives a
+// restart. Until the user switched it, nothing of the mode was written.
+TEST_F(Program, ADarkModeRowAndItsHotKeyChosenInTheDialogWorkAndSurviveARestart)
+{
+    const TPersonalizeValues Personalize;
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    const std::pair<int, int> Mixed{0, 1}, Dark{0, 0};
+    HWND Form = Start();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(ButtonsOf(Form).size(), 5u) << "no row beyond the design's until chosen";
+    HWND Dialog = OpenHotKeysDialog(Resident.Id());
+    ASSERT_NE(Dialog, nullptr);
+    ASSERT_TRUE(SelectRow(Dialog, drDarkMode));
+    EXPECT_EQ(ControlText(Dialog, IDC_ROW_STATE), L"This hotkey is switched off.") << "no hotkey of its own by default";
+    PressKeys({VK_SPACE}); // ticks the row: shown in the flyout and the menu
+    Click(Dialog, IDC_ROW_OFF);
+    SetRowKey(Dialog, MAKEWORD(VK_F8, HOTKEYF_CONTROL | HOTKEYF_ALT));
+    Click(Dialog, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+    EXPECT_EQ(StoredSetting(L"HotKeyDarkMode"), DWORD{(MOD_CONTROL | MOD_ALT) << 16 | VK_F8}) << "stored when applied";
+    EXPECT_EQ(StoredText(L"Shown Switches"), L"SharingFrame,Wallpaper,Animations,UIEffects,SmoothScrolling,DarkMode");
+    std::vector<HWND> Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 6u) << "one row more";
+    EXPECT_EQ(WindowText(Boxes[5]), L" Dark mode ");
+    EXPECT_FALSE(Checked(Boxes[5])) << "dark Windows with light apps is no dark mode";
+    EXPECT_EQ(ColourModes(), Mixed) << "shown, not switched: nothing written";
+
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F8);
+    EXPECT_TRUE(WaitUntil([&] { return ColourModes() == Dark; }, 20000)) << "both dark";
+    EXPECT_TRUE(WaitUntil([&] { return Checked(Boxes[5]); })) << "the row follows";
+    PressHotKey(MOD_CONTROL | MOD_ALT, VK_F8);
+    EXPECT_TRUE(WaitUntil([&] { return ColourModes() == Mixed; }, 20000)) << "the mix the user had comes back";
+    EXPECT_TRUE(WaitUntil([&] { return !Checked(Boxes[5]); }));
+
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    ASSERT_EQ(Resident.WaitForExit(), 0u);
+    EXPECT_FALSE(Held(MOD_CONTROL | MOD_ALT, VK_F8)) << "given up with the program";
+    Form = Start();
+    ASSERT_NE(Form, nullptr);
+    Boxes = ButtonsOf(Form);
+    ASSERT_EQ(Boxes.size(), 6u) << "the chosen rows after a restart";
+    EXPECT_EQ(WindowText(Boxes[5]), L" Dark mode ");
+    EXPECT_TRUE(Held(MOD_CONTROL | MOD_ALT, VK_F8)) << "and the chosen hotkey";
+    PostMessageW(Form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
 
 TEST_F(Program, TheTwoHotKeysSwappedInTheDialogBothWork)

@@ -161,8 +161,7 @@ BOOL CALLBACK CollectButton(HWND Child, LPARAM Found)
 {
     wchar_t Class[16] = {};
     GetClassNameW(Child, Class, 16);
-    // A row the user has not chosen is a hidden box: not one of the flyout's.
-    if (lstrcmpiW(Class, L"Button") == 0 && (GetWindowLongW(Child, GWL_STYLE) & WS_VISIBLE)) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
+    if (lstrcmpiW(Class, L"Button") == 0) reinterpret_cast<std::vector<HWND>*>(Found)->push_back(Child);
     return TRUE;
 }
 
@@ -179,7 +178,13 @@ std::vector<HWND> ButtonsOf(HWND Window)
 {
     std::vector<HWND> Buttons;
     EnumChildWindows(Window, &CollectButton, reinterpret_cast<LPARAM>(&Buttons));
-    return Buttons;
+    // Beyond the design's five, a box is a row only while shown: the others wait, hidden, for the
+    // user to choose their switches.
+    constexpr size_t DesignRows = 5;
+    std::vector<HWND> Rows;
+    for (size_t Index = 0; Index < Buttons.size(); ++Index)
+        if (Index < DesignRows || (GetWindowLongW(Buttons[Index], GWL_STYLE) & WS_VISIBLE)) Rows.push_back(Buttons[Index]);
+    return Rows;
 }
 
 HWND ShownMenu()

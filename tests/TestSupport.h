@@ -60,7 +60,8 @@ private:
 // A window's text, whole.
 std::wstring WindowText(HWND Window);
 
-// The BUTTON controls (check boxes) among a window's descendants that are not hidden, in creation order.
+// The BUTTON controls (check boxes) among a window's descendants, in creation order: in the
+// flyout, the design's five rows and the rows the user chose beyond them.
 std::vector<HWND> ButtonsOf(HWND Window);
 
 // This process's popup menu on the screen now, or none. A menu closed earlier may leave its window
