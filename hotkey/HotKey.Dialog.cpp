@@ -63,7 +63,7 @@ void SizeColumns(HWND Dialog, const TDialogState& State)
 }
 
 // Wider than designed where a caption needs it: the list, and with it the dialog, grows by what
-// is missing, the controls that end at the right edge moving or widening with it.
+// is missing; the controls that end at the right edge widen, OK and Cancel move along.
 void FitListToCaptions(HWND Dialog, const TDialogState& State)
 {
     int Widest = TextWidth(Dialog, TLang::GetString(419));
@@ -77,13 +77,16 @@ void FitListToCaptions(HWND Dialog, const TDialogState& State)
     if (Missing <= 0) return;
     RECT Client{};
     GetClientRect(Dialog, &Client);
+    // What ends within the dialog's own margin of its right edge ends at it.
+    RECT Edge{0, 0, 10, 0};
+    MapDialogRect(Dialog, &Edge);
     for (HWND Child = GetWindow(Dialog, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
         RECT Place{};
         GetWindowRect(Child, &Place);
         MapWindowPoints(nullptr, Dialog, reinterpret_cast<POINT*>(&Place), 2);
-        if (Client.right - Place.right > Scaled(16, State.Dpi)) continue;
-        const bool Button = (GetWindowLongPtrW(Child, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON && GetDlgCtrlID(Child) != IDC_LIST &&
-                            GetDlgCtrlID(Child) != IDC_LIST_LABEL && GetDlgCtrlID(Child) != IDC_ROW_LABEL && GetDlgCtrlID(Child) != IDC_ROW_STATE;
+        // OK and Cancel keep to the right edge together.
+        const bool Button = GetDlgCtrlID(Child) == IDOK || GetDlgCtrlID(Child) == IDCANCEL;
+        if (!Button && Client.right - Place.right > Edge.right) continue;
         if (Button)
             SetWindowPos(Child, nullptr, Place.left + Missing, Place.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         else
@@ -91,7 +94,22 @@ void FitListToCaptions(HWND Dialog, const TDialogState& State)
     }
     RECT Window{};
     GetWindowRect(Dialog, &Window);
-    SetWindowPos(Dialog, nullptr, 0, 0, Window.right - Window.left + Missing, Window.bottom - Window.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    // Grown past its monitor's work area, it moves back into it.
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof(Monitor);
+    const int Width = Window.right - Window.left + Missing;
+    int Left = Window.left;
+    if (GetMonitorInfoW(MonitorFromRect(&Window, MONITOR_DEFAULTTONEAREST), &Monitor))
+        Left = std::max<int>(Monitor.rcWork.left, std::min<int>(Left, Monitor.rcWork.right - Width));
+    SetWindowPos(Dialog, nullptr, Left, Window.top, Width, Window.bottom - Window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The list at the dialog's resolution: as wide as its captions need, its columns filling it.
+// Fonts do not grow exactly with the resolution, so the room is measured again at each.
+void LayOutList(HWND Dialog, const TDialogState& State)
+{
+    FitListToCaptions(Dialog, State);
+    SizeColumns(Dialog, State);
 }
 
 // Windows moved the dialog to a monitor of another resolution; numbers that no monitor has, or
@@ -108,7 +126,7 @@ void DpiChanged(HWND Dialog, TDialogState& State, WPARAM wParam, LPARAM lParam)
                            : To;
     Dialogs::Scale(Dialog, State.Dpi, Scaled, State.Font);
     State.Dpi = Scaled;
-    SizeColumns(Dialog, State);
+    LayOutList(Dialog, State);
     SetWindowPos(Dialog, nullptr, Suggested->left, Suggested->top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
@@ -122,7 +140,7 @@ void TextScaleChanged(HWND Dialog, TDialogState& State)
     GetWindowRect(Dialog, &Window);
     const POINT Centre{(Window.left + Window.right) / 2, (Window.top + Window.bottom) / 2};
     State.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Centre, State.Font, Scale, State.Dpi);
-    SizeColumns(Dialog, State);
+    LayOutList(Dialog, State);
 }
 
 void SetText(HWND Dialog, int Id, UINT Text) { SetDlgItemTextW(Dialog, Id, TLang::GetValues(Text).c_str()); }
@@ -154,10 +172,10 @@ void NameRow(HWND Dialog, TDialogState& State)
 bool IsChecked(HWND Dialog, int Id) { return IsDlgButtonChecked(Dialog, Id) == BST_CHECKED; }
 
 // Shows a hotkey in the editor: the combination, the Win key, switched off or not; a row that a
-// policy holds is greyed whole.
-void ShowRow(HWND Dialog, const TDialogState& State, THotKeyValue Value)
+// policy holds is greyed whole. Not off with no combination: waiting for the user's keys.
+void ShowRow(HWND Dialog, const TDialogState& State, THotKeyValue Value, bool Off)
 {
-    const bool Off = Value.IsEmpty(), Managed = State.Rows[State.Current].Managed;
+    const bool Managed = State.Rows[State.Current].Managed;
     SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, THotKeyDialog::ToControl(Value), 0);
     CheckDlgButton(Dialog, IDC_ROW_WIN, !Off && (Value.fuModifiers & MOD_WIN) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Dialog, IDC_ROW_OFF, Off ? BST_CHECKED : BST_UNCHECKED);
@@ -215,7 +233,7 @@ void CheckItem(HWND Dialog, TDialogState& State, int Row, bool Checked)
 // The editor shows the row: what the user set for it so far, or what is in force.
 void ShowCurrent(HWND Dialog, TDialogState& State)
 {
-    ShowRow(Dialog, State, State.Chosen[State.Current]);
+    ShowRow(Dialog, State, State.Chosen[State.Current], State.Chosen[State.Current].IsEmpty());
     ShowState(Dialog, State);
     NameRow(Dialog, State);
 }
@@ -327,10 +345,12 @@ void PutDefaults(HWND Dialog, TDialogState& State)
 // The user changed the editor: the row's choice, its column in the list and its state line follow.
 void RowEdited(HWND Dialog, TDialogState& State, int Id)
 {
-    // The off box greys the combination.
+    // The off box greys the combination; unticked, the one in force or the design's comes back,
+    // or, for a switch without either, an empty field for the user's keys.
     if (Id == IDC_ROW_OFF) {
         const THotKeyRow& Current = State.Rows[State.Current];
-        ShowRow(Dialog, State, IsChecked(Dialog, Id) ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value);
+        const bool Off = IsChecked(Dialog, Id);
+        ShowRow(Dialog, State, Off ? THotKeyValue::Empty() : Current.Value.IsEmpty() ? Current.Default : Current.Value, Off);
     }
     State.Chosen[State.Current] = ReadRow(Dialog);
     ShowHotKeyInList(Dialog, State, State.Current);
@@ -384,7 +404,7 @@ INT_PTR THotKeyDialog::HandleMessage(HWND Dialog, UINT Msg, WPARAM wParam, LPARA
         FitTexts(Dialog, Opening);
         Opening.TextScale = TSystemTheme::ReadTextScale();
         Opening.Dpi = Dialogs::PlaceOnMonitorAt(Dialog, Opening.Anchor, Opening.Font, Opening.TextScale);
-        SizeColumns(Dialog, Opening);
+        LayOutList(Dialog, Opening);
         return TRUE;
     }
     case WM_SETTINGCHANGE:

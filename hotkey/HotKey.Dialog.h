@@ -18,7 +18,7 @@ struct THotKeyRow {
     THotKeyValue Default; // what "Default" puts back
     bool Registered;      // Windows gave the program the combination
     bool Managed = false; // held by the organisation's policy: shown, not changed
-    std::wstring Caption; // the switch, as the flyout names it
+    std::wstring Caption{}; // the switch, as the flyout names it
     bool Shown = true;    // the flyout and the menu show the switch
     bool ShownByDefault = true;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Core.Language.h"
+#include "Desktop.Switches.h"
 #include "Desktop.Theme.h"
 #include "Forms.Application.h"
 #include "Forms.Dialogs.h"
@@ -21,6 +22,7 @@
 #include "HotKey.Rules.h"
 #include "HotKey.Settings.h"
 #include "HotKeys.h"
+#include "Main.Choices.h"
 #include "TestAnnotations.h"
 #include "TestSupport.h"
 
@@ -431,6 +433,19 @@ std::vector<THotKeyRow> Named(std::vector<THotKeyRow> Rows)
     return Rows;
 }
 
+// Every switch's row, as the program lists them when the user has chosen nothing.
+std::vector<THotKeyRow> EveryRow()
+{
+    std::vector<THotKeyRow> Rows;
+    for (const Switches::TSwitchInfo& Info : Switches::All()) {
+        const THotKeyValue Default = Choices::DefaultHotKey(Info.Switch);
+        std::wstring Caption = TLang::GetString(Info.TextId);
+        std::erase(Caption, L'&');
+        Rows.push_back({Default, Default, true, false, Caption, Info.ShownByDefault, Info.ShownByDefault});
+    }
+    return Rows;
+}
+
 // Photographs the dialog from inside its own loop, after reading its texts, then presses Cancel.
 std::wstring DialogShotPath;
 bool DialogShotSaved = false;
@@ -455,7 +470,7 @@ void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
     wchar_t Text[256] = {};
     GetWindowTextW(Dialog, Text, 256);
     DialogTitle = Text;
-    SelectRow(Dialog, 1);
+    SelectRow(Dialog, Policies::psDarkMode);
     DialogState = RowState(Dialog);
     RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
@@ -474,8 +489,7 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
     ReleaseDC(nullptr, Screen);
     DialogShotPath = Folder + L"\\hotkeys-" + Lang + L"-" + std::to_wstring(Dpi) + L".png";
-    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
-    const std::vector<THotKeyRow> Rows = Named({{Wallpaper, Wallpaper, true}, {THotKeyValue::Empty(), Wallpaper, false}});
+    const std::vector<THotKeyRow> Rows = EveryRow();
     SetTimer(nullptr, 0, 50, &ShootOpenDialog);
     bool Applied = false;
     EXPECT_FALSE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, [&](const auto&, const auto&, const auto&) {
@@ -487,7 +501,7 @@ TEST(HotKeyDialog, ScreenshotInTheUsersLanguageOneAtATimeAndCancelChangesNothing
     EXPECT_TRUE(SecondDialogRefused);
     EXPECT_FALSE(THotKeyDialog::Open());
     EXPECT_EQ(DialogTitle, TLang::GetString(401));
-    EXPECT_EQ(DialogState, TLang::GetString(408)) << "a hotkey switched off says so";
+    EXPECT_EQ(DialogState, TLang::GetString(408)) << "a switch without a hotkey says so";
     std::printf("screenshot: %ls\n", DialogShotPath.c_str());
 }
 
@@ -631,6 +645,81 @@ TEST(HotKeyDialog, OKKeepsTheDialogOpenOnARowThatCannotBeTakenAndSaysWhy)
     ASSERT_EQ(Applied.size(), 1u) << "only a pair that may be taken reaches Windows";
     EXPECT_EQ(Applied[0][0], THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F9));
     EXPECT_EQ(Applied[0][1], Animations);
+}
+
+// Drives the open dialog with every switch: gives dark mode, which has no hotkey, the wallpaper's
+// combination (refused), then a free one; ticks transparency for the flyout; OK. Then reads what
+// Default does to the ticks, in a second opening.
+struct TNewSwitchDriver {
+    static inline bool EmptyFieldOffered = false, StayedOpenOnIt = false;
+    static inline std::wstring Refusal;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        SelectRow(Dialog, Policies::psDarkMode);
+        SendMessageW(GetDlgItem(Dialog, IDC_ROW_OFF), BM_CLICK, 0, 0);
+        EmptyFieldOffered = IsWindowEnabled(GetDlgItem(Dialog, IDC_ROW_KEY)) && IsDlgButtonChecked(Dialog, IDC_ROW_OFF) == BST_UNCHECKED &&
+                            SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_GETHOTKEY, 0, 0) == 0;
+        SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, MAKEWORD(VK_OEM_6, HOTKEYF_CONTROL), 0);
+        SendMessageW(GetDlgItem(Dialog, IDC_ROW_WIN), BM_CLICK, 0, 0);
+        SendMessageW(Dialog, WM_COMMAND, IDOK, 0);
+        const auto Selected = static_cast<int>(SendDlgItemMessageW(Dialog, IDC_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        StayedOpenOnIt = IsWindow(Dialog) && Selected == Policies::psDarkMode;
+        Refusal = RowState(Dialog);
+        // The Win box stays ticked.
+        SendDlgItemMessageW(Dialog, IDC_ROW_KEY, HKM_SETHOTKEY, MAKEWORD('D', HOTKEYF_CONTROL | HOTKEYF_ALT), 0);
+        LVITEMW Tick{};
+        Tick.stateMask = LVIS_STATEIMAGEMASK;
+        Tick.state = INDEXTOSTATEIMAGEMASK(2);
+        SendDlgItemMessageW(Dialog, IDC_LIST, LVM_SETITEMSTATE, Policies::psTransparency, reinterpret_cast<LPARAM>(&Tick));
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    }
+    static void CALLBACK Defaults(HWND, UINT, UINT_PTR Timer, DWORD)
+    {
+        HWND Dialog = FindWindowW(L"#32770", nullptr);
+        if (!Dialog || !IsWindowVisible(Dialog)) return;
+        KillTimer(nullptr, Timer);
+        SendMessageW(Dialog, WM_COMMAND, IDC_DEFAULT, 0);
+        PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+    }
+};
+
+// A switch beyond the design's gets a hotkey by today's rules: an empty field once "Off" is
+// unticked, another switch's combination refused; the ticks say which rows show, and Default
+// brings back the design's rows and hotkeys.
+TEST(HotKeyDialog, AnySwitchTakesAHotKeyAndItsTickChoosesTheRow)
+{
+    InitializeLanguage();
+    std::vector<THotKeyRow> Rows = EveryRow();
+    std::vector<THotKeyValue> Chosen;
+    std::vector<bool> Shown;
+    auto Apply = [&](const std::vector<THotKeyValue>& Values, const auto&, const std::vector<bool>& Ticked) {
+        Chosen = Values;
+        Shown = Ticked;
+        return -1;
+    };
+    SetTimer(nullptr, 0, 50, &TNewSwitchDriver::Tick);
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, Apply));
+    EXPECT_TRUE(TNewSwitchDriver::EmptyFieldOffered) << "unticking Off offers an empty field";
+    EXPECT_TRUE(TNewSwitchDriver::StayedOpenOnIt);
+    EXPECT_EQ(TNewSwitchDriver::Refusal, TLang::GetString(413));
+    ASSERT_EQ(Chosen.size(), Rows.size());
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        const THotKeyValue Expected = Row == Policies::psDarkMode ? THotKeyValue::Create(MOD_CONTROL | MOD_ALT | MOD_WIN, 'D') : Rows[Row].Value;
+        EXPECT_EQ(Chosen[Row], Expected) << Row;
+        EXPECT_EQ(Shown[Row], Row < Policies::psDarkMode || Row == Policies::psTransparency) << Row;
+    }
+
+    for (THotKeyRow& Row : Rows) Row.Shown = true;
+    Rows[Policies::psDarkMode].Value = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, 'D');
+    SetTimer(nullptr, 0, 50, &TNewSwitchDriver::Defaults);
+    EXPECT_TRUE(THotKeyDialog::Execute(nullptr, {1000, 700}, Rows, Apply));
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        EXPECT_EQ(Shown[Row], Row < Policies::psDarkMode) << "the design's rows again: " << Row;
+        EXPECT_EQ(Chosen[Row], Rows[Row].Default) << Row;
+    }
 }
 
 // Reads the open dialog with the wallpaper's row held by a policy, presses Default, then OK.
@@ -939,9 +1028,8 @@ struct TWholeDriver {
 TEST(HotKeyDialog, EveryTextIsWholeInItsControlAndTheRowsAndButtonsEndTogether)
 {
     InitializeLanguage();
-    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     SetTimer(nullptr, 0, 50, &TWholeDriver::Tick);
-    THotKeyDialog::Execute(nullptr, {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}), nullptr);
+    THotKeyDialog::Execute(nullptr, {1000, 700}, EveryRow(), nullptr);
     EXPECT_TRUE(TWholeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TWholeDriver::Cut);
     ASSERT_EQ(TWholeDriver::RightEdges.size(), 7u);
     for (const LONG Edge : TWholeDriver::RightEdges) EXPECT_EQ(Edge, TWholeDriver::RightEdges.front()) << testing::PrintToString(TWholeDriver::RightEdges);
@@ -986,7 +1074,6 @@ TEST(HotKeyDialog, AtALargerTextSizeEveryTextFitsAndTheDialogStaysOnTheScreen)
     InitializeLanguage();
     const LONG Plain = TScaleDriver::Run(&SystemResolution).FontHeight;
     const std::wstring Lang = ShownLanguageTag();
-    const THotKeyValue Wallpaper = THotKeyValue::Create(MOD_CONTROL | MOD_WIN, VK_OEM_6);
     for (const DWORD Percent : {150u, 225u}) {
         SCOPED_TRACE(Percent);
         TTextSize Larger(Percent);
@@ -994,7 +1081,7 @@ TEST(HotKeyDialog, AtALargerTextSizeEveryTextFitsAndTheDialogStaysOnTheScreen)
         TTextSizeDriver::ShotPath = ScreenshotFolder() + L"\\hotkeys-text" + std::to_wstring(Percent) + L"-" + Lang + L"-" +
                                     std::to_wstring(Dialogs::SystemDpi()) + L".png";
         SetTimer(nullptr, 0, 50, &TTextSizeDriver::Tick);
-        THotKeyDialog::Execute(nullptr, {1000, 700}, Named({{Wallpaper, Wallpaper, true}, {Wallpaper, Wallpaper, false}}), nullptr);
+        THotKeyDialog::Execute(nullptr, {1000, 700}, EveryRow(), nullptr);
         EXPECT_TRUE(TTextSizeDriver::Cut.empty()) << "cut: " << testing::PrintToString(TTextSizeDriver::Cut);
         const RECT& W = TTextSizeDriver::Window;
         const RECT& Work = TTextSizeDriver::Work;

@@ -171,8 +171,9 @@ protected:
             Form = FindProcessWindow(L"TSolvaneForm", Resident.Id());
             if (!Form) return false;
             const std::vector<HWND> Boxes = ButtonsOf(Form);
-            // More than the two spaces that surround an empty caption.
-            return Boxes.size() == 5 && GetWindowTextLengthW(Boxes.back()) > 2;
+            // The design's rows at least, the last with more than the two spaces that surround
+            // an empty caption.
+            return Boxes.size() >= 5 && GetWindowTextLengthW(Boxes.back()) > 2;
         });
         EXPECT_TRUE(Made) << StartFailure(Form);
         return Form;
@@ -586,6 +587,12 @@ TEST_F(Program, ADarkModeRowAndItsHotKeyChosenInTheDialogWorkAndSurviveARestart)
     ASSERT_TRUE(SelectRow(Dialog, drDarkMode));
     EXPECT_EQ(ControlText(Dialog, IDC_ROW_STATE), L"This hotkey is switched off.") << "no hotkey of its own by default";
     PressKeys({VK_SPACE}); // ticks the row: shown in the flyout and the menu
+    // The key comes as input, after the messages sent below: the tick is waited for.
+    ASSERT_TRUE(WaitUntil([&] {
+        DWORD_PTR State = 0;
+        SendMessageTimeoutW(GetDlgItem(Dialog, IDC_LIST), LVM_GETITEMSTATE, drDarkMode, LVIS_STATEIMAGEMASK, SMTO_ABORTIFHUNG, 10000, &State);
+        return State == INDEXTOSTATEIMAGEMASK(2);
+    }));
     Click(Dialog, IDC_ROW_OFF);
     SetRowKey(Dialog, MAKEWORD(VK_F8, HOTKEYF_CONTROL | HOTKEYF_ALT));
     Click(Dialog, IDOK);
