@@ -95,17 +95,44 @@ def with_autostart(name, switch):
     return code == 0
 
 
+# Every switch the program has shown in the flyout and the menu, as a user who chose them all has
+# it; without the value the program shows the design's five rows.
+EVERY_SWITCH = ("SharingFrame,Wallpaper,Animations,UIEffects,SmoothScrolling,DarkMode,Transparency,DragFullWindows,"
+                "FontSmoothing,DropShadow,MinimizeAnimation,MenuAnimation,TooltipAnimation,ComboBoxAnimation,CursorShadow,SelectionFade")
+
+
+def show_every_switch(every):
+    """Stores the user's choice of rows: every switch, or none stored (the design's five)."""
+    if every:
+        args = [wine, "reg", "add", "HKCU\\Software\\Solvane", "/v", "Shown Switches", "/t", "REG_SZ", "/d", EVERY_SWITCH, "/f"]
+    else:
+        args = [wine, "reg", "delete", "HKCU\\Software\\Solvane", "/v", "Shown Switches", "/f"]
+    subprocess.run(args, capture_output=True, timeout=600, stdin=subprocess.DEVNULL)
+
+
+def measure_with_every_switch(exe, mode):
+    show_every_switch(True)
+    try:
+        return measure(exe, mode)
+    finally:
+        show_every_switch(False)
+
+
 samples = {name: [] for name in programs}
 # With autostart on, the start-up's question finds the entry: the figures of a logon start. Its
 # runs stand among the others, each right after the same program's run with it off, so that the
 # two are taken in the same conditions and can be compared.
 autostarted = {"Solvane64": [], "Solvane32": []}
+# With every switch shown, right after the same program's run with the design's rows.
+every_switch = {"Solvane64": [], "Solvane32": []}
 order = list(programs)
 for run in range(runs):
     # Each run starts with another program, so that no one always runs warm or cold.
     for name in order[run % len(order):] + order[:run % len(order)]:
         samples[name].append(measure(programs[name], "startup"))
         print(f"run {run + 1}/{runs}: {name} started in {samples[name][-1].get('startup_idle_ms', -1):.0f} ms", file=sys.stderr)
+        if name in every_switch:
+            every_switch[name].append(measure_with_every_switch(programs[name], "startup"))
         if name in autostarted and with_autostart(name, "-Autorun"):
             autostarted[name].append(measure(programs[name], "startup"))
             with_autostart(name, "-DelAutorun")
@@ -116,6 +143,11 @@ full = {}
 for name in driven:
     print(f"long run of {name} ({toggles} toggles, 2 x 30 s idle) ...", file=sys.stderr)
     full[name] = measure(programs[name], "full")
+
+full_every_switch = {}
+for name in every_switch:
+    print(f"long run of {name} with every switch shown ...", file=sys.stderr)
+    full_every_switch[name] = measure_with_every_switch(programs[name], "full")
 
 gdi = {}
 for name, arch, loader in [("Solvane64", "x64", wine), ("Solvane32", "x86", "wine")]:
@@ -151,6 +183,8 @@ for name in programs:
         row(label, name, [s.get(key) for s in samples[name]], unit)
         if name in autostarted and key.endswith("_ms"):
             row(label + ", autostart on", name, [s.get(key) for s in autostarted[name]], unit, key=key)
+        if name in every_switch:
+            row(label + ", every switch shown", name, [s.get(key) for s in every_switch[name]], unit, key=key)
     f = full.get(name, {})
     for label, key, unit in [("private memory after 1000 toggles", "private_kb_warm", "kB"),
                              ("resident set after 1000 toggles", "resident_kb_warm", "kB"),
@@ -166,6 +200,9 @@ for name in programs:
                              ("wake-ups over 30 s, border on", "wakeups_30s_border_on", "")]:
         if key in f:
             row(label, name, [f[key]], unit, ratio=False)
+        every = full_every_switch.get(name, {})
+        if key in every and key.startswith(("flyout_ms", "keyboard_flyout_ms", "picture_ms", "wakeups", "cpu")):
+            row(label + ", every switch shown", name, [every[key]], unit, ratio=False)
     for label, key in [("live GDI objects after start-up", "gdi_objects_start"),
                        ("live GDI objects after first click", "gdi_objects_first_click"),
                        ("live GDI objects after toggles", "gdi_objects_after"),

@@ -3,10 +3,11 @@
 # With a display: in a Wine desktop window that you can see and use. Without one: on a headless
 # display, where it first opens the flyout and the tray menu in English and Russian at 96 and
 # 144 dpi and writes screenshots of them under build/screenshots, with the flyout and the menu in
-# the light, dark and high-contrast looks, the flyout on Windows 11 and the hotkeys dialog beside
+# the light, dark and high-contrast looks, the flyout on Windows 11, the flyout with every switch
+# shown and before and after its dark mode is clicked, and the switches and hotkeys dialog beside
 # them (the looks that Wine cannot play are set through the program's own seams, in the looks'
-# test), and those in each of the program's other languages at 96 dpi and in the tests'
-# pseudo-locale at both. Ctrl+C stops it.
+# test), and those in each of the program's other languages at 96 dpi (German and Japanese at 144
+# too) and in the tests' pseudo-locale at both. Ctrl+C stops it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/install-deps.sh"
@@ -121,6 +122,10 @@ if [ -n "$headless" ]; then
   for dpi in 144 96; do
     set_dpi $dpi
     shoot_looks en_US.UTF-8 $dpi qps-ploc
+    # The flyout with every switch shown, in languages of long words and of other scripts.
+    if [ "$dpi" = 144 ]; then
+      for lang in de ja; do shoot_looks "${LOCALES[$lang]}.UTF-8" $dpi; done
+    fi
     for lang in ru en; do
       shoot_looks "${LOCALES[$lang]}.UTF-8" $dpi
       start_program "${LOCALES[$lang]}.UTF-8"
@@ -135,6 +140,8 @@ if [ -n "$headless" ]; then
   # The README's pictures of the flyout.
   cp "$SHOTS/look-light-en-96.png" "$ROOT/docs/flyout-light.png"
   cp "$SHOTS/look-dark-en-96.png" "$ROOT/docs/flyout-dark.png"
+  cp "$SHOTS/every-switch-en-96.png" "$ROOT/docs/flyout-every-switch.png"
+  cp "$SHOTS/hotkeys-en-96.png" "$ROOT/docs/switches-and-hotkeys.png"
   echo "Solvane64.exe runs on $where, in English at 96 dpi. Press Ctrl+C to stop it."
 else
   start_wineserver

@@ -847,6 +847,16 @@ TEST_F(FlyoutLook, ScreenshotsWithEverySwitchAndBeforeAndAfterItsDarkModeIsClick
     // The flyout's body is the dark look's now: its most common colour is no longer the light one.
     const COLORREF Light = Before.At(Before.Width - 3, Form->PanelConfig.Top() + 3);
     EXPECT_LT(After.Count(Light), Before.Count(Light) / 4) << "the light body is gone";
+
+    // Under a contrast theme Windows ignores the mode: the row is greyed with its tick kept.
+    ThemeParametersInfoCall = &HighContrastOn;
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    EXPECT_FALSE(DarkMode.Box.Enabled());
+    EXPECT_FALSE(DarkMode.Item.Enabled());
+    EXPECT_TRUE(DarkMode.Box.Checked());
+    ThemeParametersInfoCall = &SystemParametersInfoW;
+    BroadcastSettingChange(SPI_SETHIGHCONTRAST, L"");
+    EXPECT_TRUE(DarkMode.Box.Enabled());
     std::printf("screenshots: %ls\\every-switch*%ls, darkmode-*%ls\n", Folder.c_str(), Suffix.c_str(), Suffix.c_str());
 }
 

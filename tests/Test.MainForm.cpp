@@ -24,6 +24,7 @@
 #include "Desktop.h"
 #include "Forms.Application.h"
 #include "HotKeys.h"
+#include "HotKey.Settings.h"
 #include "MainUnit.h"
 #include "TestAnnotations.h"
 #include "TestSupport.h"
@@ -873,6 +874,30 @@ protected:
         return Text(Id) + L" (" + Text(416) + L")";
     }
 };
+
+// A hotkey policy on a switch beyond the design's: in force from the start, named in the switch's
+// item, and gone with the policy, since the user gave that switch none.
+TEST_F(ManagedForm, AHotKeyPolicyOnANewSwitchHoldsFromTheStartAndGoesWithThePolicy)
+{
+    const THotKeyValue Held = THotKeyValue::Create(MOD_CONTROL | MOD_ALT, VK_F7);
+    const std::wstring Chosen = L"DropShadow";
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, L"Shown Switches", REG_SZ, Chosen.c_str(), static_cast<DWORD>((Chosen.size() + 1) * sizeof(wchar_t)));
+    Policy(L"HotKeyDropShadow", HotKeySettings::ToStored(Held));
+    Create();
+    const int Index = Choices::HotKeyIndex(Policies::psDropShadow);
+    EXPECT_EQ(Form->HotKeys().GetHotKey(Index), Held);
+    EXPECT_TRUE(Form->HotKeys().Registered(Index));
+    const TMoreSwitchRows::TRow Row = Form->MoreRows.Row(Policies::psDropShadow - TMoreSwitchRows::First);
+    EXPECT_EQ(Row.Item.Caption(), Text(52) + L"\t" + Held.ToString());
+    EXPECT_FALSE(Form->CheckBoxBackground.Visible()) << "only the chosen row";
+
+    TPolicyHives::Clear();
+    Broadcast();
+    EXPECT_TRUE(Form->HotKeys().GetHotKey(Index).IsEmpty());
+    EXPECT_EQ(Row.Item.Caption(), Text(52));
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"HotKeyDropShadow"), 0u) << "the user's own: none";
+}
 
 TEST_F(ManagedForm, PoliciesHoldTheirSettingsGreyedAndTheUsersOwnComeBackWhenTheyGo)
 {

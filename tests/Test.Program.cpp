@@ -549,18 +549,18 @@ TEST_F(Program, HotkeysChosenInTheDialogApplyAtOnceAndAreStoredAtOnce)
     UnregisterHotKey(Elsewhere.Handle(), 2);
 }
 
-// Windows' and the apps' mode as the Personalize values have it: 0 is dark, 1 light, -1 none.
-std::pair<int, int> ColourModes()
+std::optional<DWORD> PersonalizeValue(const wchar_t* Name)
 {
-    auto Read = [](const wchar_t* Name) {
-        DWORD Value = 0, Size = sizeof(Value);
-        return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", Name, RRF_RT_REG_DWORD,
-                            nullptr, &Value, &Size) == ERROR_SUCCESS
-                   ? static_cast<int>(Value)
-                   : -1;
-    };
-    return {Read(L"SystemUsesLightTheme"), Read(L"AppsUseLightTheme")};
+    DWORD Value = 0, Size = sizeof(Value);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", Name, RRF_RT_REG_DWORD, nullptr,
+                     &Value, &Size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return Value;
 }
+
+// Windows' mode and the apps', as the Personalize values have them: 0 dark, 1 light.
+using TColourModes = std::pair<std::optional<DWORD>, std::optional<DWORD>>;
+TColourModes ColourModes() { return {PersonalizeValue(L"SystemUsesLightTheme"), PersonalizeValue(L"AppsUseLightTheme")}; }
 
 std::wstring StoredText(const wchar_t* Name)
 {
@@ -578,7 +578,7 @@ TEST_F(Program, ADarkModeRowAndItsHotKeyChosenInTheDialogWorkAndSurviveARestart)
     const TPersonalizeValues Personalize;
     TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
     TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
-    const std::pair<int, int> Mixed{0, 1}, Dark{0, 0};
+    const TColourModes Mixed{0u, 1u}, Dark{0u, 0u};
     HWND Form = Start();
     ASSERT_NE(Form, nullptr);
     EXPECT_EQ(ButtonsOf(Form).size(), 5u) << "no row beyond the design's until chosen";
@@ -894,15 +894,6 @@ TEST_F(Program, TheSwitchCommandHandsTheRequestToTheRunningCopy)
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
     EXPECT_EQ(StoredSetting(L"SkypeCorners"), 0u) << "the script's choice is the user's";
-}
-
-std::optional<DWORD> PersonalizeValue(const wchar_t* Name)
-{
-    DWORD Value = 0, Size = sizeof(Value);
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", Name, RRF_RT_REG_DWORD, nullptr,
-                     &Value, &Size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return Value;
 }
 
 // Dark mode and transparency from a script: written where the Settings app writes them and
