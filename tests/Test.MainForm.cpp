@@ -360,6 +360,32 @@ TEST_F(MainForm, TheFormsOwnUpdatesChangeNothingInTheSystem)
     EXPECT_EQ(Form->CheckBoxAnimation.Checked(), TSolvane::ClientAreaAnimation());
 }
 
+// Every switch shown: reading them and following broadcasts writes none of them, nor the colour
+// mode's values.
+TEST_F(MainForm, EverySwitchShownWritesNothingUntilTheUserSwitches)
+{
+    const TPersonalizeValues Kept;
+    TPersonalizeValues::Write(L"SystemUsesLightTheme", 0);
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 1);
+    Choices::TShown Every{};
+    Every.fill(true);
+    ASSERT_TRUE(Choices::WriteShown(Every));
+    SwitchWrites = 0;
+    SystemParametersInfoCall = &CountingWrites;
+    Create();
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    BroadcastSettingChange(SPI_SETUIEFFECTS, L"");
+    FlushPostedMessages();
+    EXPECT_TRUE(Form->MoreRows.Row(0).Box.Visible());
+    EXPECT_EQ(SwitchWrites, 0);
+    DWORD Value = 2, Size = sizeof(Value);
+    RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", L"AppsUseLightTheme", RRF_RT_REG_DWORD,
+                 nullptr, &Value, &Size);
+    EXPECT_EQ(Value, 1u) << "the apps' mode as it was";
+    Form.reset();
+    EXPECT_EQ(StoredSetting(L"Mode Before Dark"), std::nullopt);
+}
+
 TEST_F(MainForm, UIEffectsOffGreysSmoothScrollingAndKeepsItsCheck)
 {
     SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
@@ -406,8 +432,7 @@ TEST_F(MainForm, ChosenRowsGrowTheFlyoutByWholeRowsAndFollowTheSystem)
     SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
     Create();
     const int FiveRows = Form->Height();
-    const TMenuItem& Menu = Form->PopupMenuTray.Items();
-    ASSERT_EQ(Menu.Count(), 15u);
+    ASSERT_EQ(Form->PopupMenuTray.Items().Count(), 15u);
     Form.reset();
 
     const std::wstring Chosen = L"SharingFrame,Wallpaper,Animations,UIEffects,SmoothScrolling,DropShadow,MenuAnimation";
@@ -429,6 +454,7 @@ TEST_F(MainForm, ChosenRowsGrowTheFlyoutByWholeRowsAndFollowTheSystem)
     EXPECT_EQ(Form->Height(), FiveRows + 2 * Row) << "two whole rows more";
     EXPECT_GT(ShadowRow.Box.Top(), Form->CheckBoxListboxSmoothScrolling.Top()) << "below the design's rows";
     EXPECT_GT(MenuRow.Box.Top(), ShadowRow.Box.Top()) << "in the switches' order";
+    const TMenuItem& Menu = Form->PopupMenuTray.Items();
     ASSERT_EQ(Menu.Count(), 17u);
     EXPECT_EQ(&Menu[6], &Form->TrayMenuListboxSmoothScrolling);
     EXPECT_EQ(&Menu[7], &ShadowRow.Item);
