@@ -559,6 +559,10 @@ std::vector<HWND> TextsOf(HWND Window)
 // their text's width.
 TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
 {
+    // Every switch shown: the longest captions of every language are among them.
+    Choices::TShown Every{};
+    Every.fill(true);
+    ASSERT_TRUE(Choices::WriteShown(Every));
     for (int Dpi : {96, 120, 144, 192}) {
         CreateAndShow();
         // The version line too, which a click on the header shows.
@@ -578,6 +582,11 @@ TEST_F(FlyoutLook, EveryCaptionShowsWholeInEveryLookAtEveryResolution)
             }
             for (HWND Box : ButtonsOf(Form->Handle())) {
                 if (!IsWindowVisible(Box)) continue;
+                // At the largest resolutions every switch makes the flyout taller than the screen:
+                // a row below its edge has no pixels to read.
+                RECT Place{};
+                GetWindowRect(Box, &Place);
+                if (Place.bottom > GetSystemMetrics(SM_CYSCREEN)) continue;
                 const TCaptionSpan Span = CaptionSpan(Box);
                 wchar_t Text[128] = {};
                 GetWindowTextW(Box, Text, 128);

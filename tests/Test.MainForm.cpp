@@ -270,6 +270,34 @@ TEST_F(MainForm, TheTextSizeEnlargesEveryTextAndTheFlyoutGrowsAroundThemAndBack)
     EXPECT_EQ(Form->PanelTop.Height(), DesignHeader.bottom - DesignHeader.top);
 }
 
+// With every switch shown, every row's caption is whole at the larger text sizes too, each row as
+// tall as its text, and the keyboard goes through the rows in their order.
+TEST_F(MainForm, EverySwitchShownFitsItsCaptionsAtEveryTextSize)
+{
+    Choices::TShown Every{};
+    Every.fill(true);
+    ASSERT_TRUE(Choices::WriteShown(Every));
+    Create();
+    std::vector<Core::UI::Controls::TCheckBox*> Rows;
+    for (TControl* Control : Form->PanelConfig.Controls())
+        if (auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(Control); Box && Box->Visible()) Rows.push_back(Box);
+    ASSERT_GT(Rows.size(), 10u) << "the switches of this Windows";
+    for (size_t Row = 1; Row < Rows.size(); ++Row)
+        EXPECT_EQ(GetNextDlgTabItem(Form->Handle(), Rows[Row - 1]->Handle(), FALSE), Rows[Row]->Handle()) << "Tab from row " << Row;
+    for (const DWORD Percent : {100u, 150u, 225u}) {
+        SCOPED_TRACE(Percent);
+        TTextSize Larger(Percent);
+        BroadcastSettingChange(SPI_SETNONCLIENTMETRICS, L"WindowMetrics");
+        for (auto* Box : Rows) {
+            const auto Size = Box->PreferredSize();
+            ASSERT_TRUE(Size.has_value());
+            EXPECT_LE(Box->Margins().Left + Size->cx + Box->Margins().Right, Form->PanelConfig.Width()) << testing::PrintToString(Box->Caption());
+            EXPECT_GE(Box->Height(), Size->cy) << testing::PrintToString(Box->Caption());
+        }
+    }
+    BroadcastSettingChange(SPI_SETNONCLIENTMETRICS, L"WindowMetrics");
+}
+
 TEST_F(MainForm, HotKeyItemsShowTheirKeysOrTheDisabledText)
 {
     Create();
