@@ -261,6 +261,7 @@ void TSolvaneForm::FormCreate()
     TrayIcon().SetIcon(CopyIcon(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")));
 
     Timeline::Mark("panels styled, application icon");
+    AfterTheTrayIcon.Add([this] { ShowChosenRows(); });
     AfterTheTrayIcon.Add([this] {
         AutorunManager->SetOnAutorun([this](TObject*, bool Autorun) { AutorunChanged(Autorun); });
         FAutorunAsked = true;
@@ -287,7 +288,6 @@ void TSolvaneForm::FormCreate()
     TSkypeBorder::SetOnSharingChange([this](TObject*, bool) { UpdateIcons(); });
     TSkypeBorder::SetEnabled(Managed.AtSessionStart(Policies::psSharingFrame, Settings.SkypeCorners));
     SetStatesAtSessionStart(false);
-    FollowMoreSwitches();
     Timeline::Mark("switches read");
 
     HotKeyHandler = std::make_unique<THotKeyHendler>();
@@ -307,8 +307,9 @@ void TSolvaneForm::FormCreate()
     Timeline::Mark("hotkeys registered");
 
     ApplyTexts();
-    // Without a policy or a choice of rows there is nothing to take away, grey, note or show.
-    if (Managed.Any() || FShown != Choices::DefaultShown()) ShowPolicies();
+    // Without a policy there is nothing to take away, grey or note.
+    if (Managed.Any()) ShowPolicies();
+    ShowFrameRow();
     FitWidthToCaptions();
     Timeline::Mark("texts applied");
     LookFollower = std::make_unique<Tray::Notify::Look::TLookFollower>(*this, [this] { UpdateIcons(); }, [this] { FitToText(); });
@@ -724,6 +725,8 @@ LRESULT TSolvaneForm::WndProc(UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
     case WM_SHOWWINDOW: {
+        // Opened before the start-up's later work: the rows first, then the flyout's place.
+        if (wParam && !FChosenRowsShown) ShowChosenRows();
         const LRESULT Result = TTrayNotifyWindow::WndProc(Msg, wParam, lParam);
         if (wParam) FormShow();
         return Result;
@@ -886,9 +889,7 @@ void TSolvaneForm::ShowPolicies()
     UIEffectsChanged(TSolvane::UIEffectsAvailable(), TSolvane::UIEffects());
     SwitchChanged(*LockerListboxSmoothScrolling, CheckBoxListboxSmoothScrolling, TrayMenuListboxSmoothScrolling,
                   TSolvane::ListboxSmoothScrollingAvailable(), TSolvane::ListboxSmoothScrolling());
-    const bool Corners = !Managed.Removed(Policies::psSharingFrame) && FShown[Policies::psSharingFrame];
-    CheckBoxSkypeCorners.SetVisible(Corners);
-    TrayMenuSkypeCorners.SetVisible(Corners);
+    ShowFrameRow();
     FollowMoreSwitches();
     for (const TSwitchRow& Row : SwitchRows()) {
         const bool Held = Managed.Locked(Row.Switch), Changeable = SwitchChangeable(Row.Switch);
@@ -908,6 +909,15 @@ void TSolvaneForm::ShowPolicies()
         Item->SetEnabled(!Held);
         Item->SetCaption(HeldCaption(LangText(TextId), Held));
     }
+}
+
+// The frame's owner reports no availability: its row shows unless a policy took it away or the
+// user chose not to have it.
+void TSolvaneForm::ShowFrameRow()
+{
+    const bool Shown = !Managed.Removed(Policies::psSharingFrame) && FShown[Policies::psSharingFrame];
+    CheckBoxSkypeCorners.SetVisible(Shown);
+    TrayMenuSkypeCorners.SetVisible(Shown);
 }
 
 bool TSolvaneForm::SwitchOffered(Policies::TSwitch Switch) const noexcept { return Switches::Of(Switch).Available() && !Managed.Removed(Switch); }
@@ -933,14 +943,30 @@ std::vector<TSolvaneForm::TSwitchRow> TSolvaneForm::SwitchRows() noexcept
     return Rows;
 }
 
+// The rows the user chose beyond the design's, shown after the tray icon or at the flyout's first
+// opening, whichever comes first: the tray icon of a start-up with every switch comes as soon as
+// one with the design's five.
+void TSolvaneForm::ShowChosenRows()
+{
+    FChosenRowsShown = true;
+    if (std::none_of(FShown.begin() + TMoreSwitchRows::First, FShown.end(), [](bool Shown) { return Shown; })) return;
+    FollowMoreSwitches();
+    FitWidthToCaptions();
+    Timeline::Mark("chosen rows shown");
+}
+
 // Only the rows that show, or that showed until now, are read: a switch nobody chose costs nothing.
 void TSolvaneForm::FollowMoreSwitches()
 {
-    if (!LockerAutorun) return; // before the form's start, nothing is bound yet
+    // Not before the rows are first shown: the tray icon does not wait for them.
+    if (!FChosenRowsShown) return;
+    std::vector<TMoreSwitchRows::TRow> Rows;
+    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index)
+        if (const TMoreSwitchRows::TRow Row = MoreRows.Row(Index); FShown[Row.Switch] || Row.Box.Visible()) Rows.push_back(Row);
+    // The design's rows alone: nothing to read, nothing to lay out again.
+    if (Rows.empty()) return;
     PanelConfig.DisableAlign();
-    for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
-        const TMoreSwitchRows::TRow Row = MoreRows.Row(Index);
-        if (!FShown[Row.Switch] && !Row.Box.Visible()) continue;
+    for (const TMoreSwitchRows::TRow& Row : Rows) {
         const Switches::TSwitchInfo& Owner = Switches::Of(Row.Switch);
         const bool Available = FShown[Row.Switch] && Owner.Available();
         SwitchChanged(Row.Locker, Row.Box, Row.Item, Available, Available && Owner.Read());

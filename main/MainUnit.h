@@ -135,6 +135,7 @@ private:
     // The others' rows show what their owners read now; Windows tells of a change only by its
     // broadcast.
     void FollowMoreSwitches();
+    void ShowChosenRows();
     Policies::TSwitch SwitchOf(const TCheckBox& Box) noexcept;
     bool SwitchOffered(Policies::TSwitch Switch) const noexcept;
     bool SwitchChangeable(Policies::TSwitch Switch) const noexcept;
@@ -152,6 +153,7 @@ private:
     void ApplyHotKeyPolicies();
     void ApplyAutostartPolicy();
     void ShowPolicies();
+    void ShowFrameRow();
 
     std::shared_ptr<ILocker> LockerAutorun;
     std::shared_ptr<ILocker> LockerDesktopBackground;
@@ -165,6 +167,7 @@ private:
     Choices::THotKeys FOwnHotKeys;
     Choices::TShown FShown = Choices::DefaultShown();
     bool FAutorunAsked = false;
+    bool FChosenRowsShown = false;
     TUIInfo FUIInfo = UIInfoHide;
     bool FSessionEnded = false;
     std::unique_ptr<THotKeyHendler> HotKeyHandler;

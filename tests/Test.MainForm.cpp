@@ -278,6 +278,7 @@ TEST_F(MainForm, EverySwitchShownFitsItsCaptionsAtEveryTextSize)
     Every.fill(true);
     ASSERT_TRUE(Choices::WriteShown(Every));
     Create();
+    ASSERT_TRUE(WaitUntil([&] { return Form->MoreRows.Row(0).Box.Visible(); }));
     std::vector<Core::UI::Controls::TCheckBox*> Rows;
     for (TControl* Control : Form->PanelConfig.Controls())
         if (auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(Control); Box && Box->Visible()) Rows.push_back(Box);
@@ -401,10 +402,10 @@ TEST_F(MainForm, EverySwitchShownWritesNothingUntilTheUserSwitches)
     SwitchWrites = 0;
     SystemParametersInfoCall = &CountingWrites;
     Create();
+    EXPECT_TRUE(WaitUntil([&] { return Form->MoreRows.Row(0).Box.Visible(); }));
     BroadcastSettingChange(0, L"ImmersiveColorSet");
     BroadcastSettingChange(SPI_SETUIEFFECTS, L"");
     FlushPostedMessages();
-    EXPECT_TRUE(Form->MoreRows.Row(0).Box.Visible());
     EXPECT_EQ(SwitchWrites, 0);
     DWORD Value = 2, Size = sizeof(Value);
     RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", L"AppsUseLightTheme", RRF_RT_REG_DWORD,
@@ -471,6 +472,8 @@ TEST_F(MainForm, ChosenRowsGrowTheFlyoutByWholeRowsAndFollowTheSystem)
     Create();
     const TMoreSwitchRows::TRow ShadowRow = Form->MoreRows.Row(Policies::psDropShadow - TMoreSwitchRows::First);
     const TMoreSwitchRows::TRow MenuRow = Form->MoreRows.Row(Policies::psMenuAnimation - TMoreSwitchRows::First);
+    // Shown once the start-up's later work runs, after the tray icon.
+    ASSERT_TRUE(WaitUntil([&] { return ShadowRow.Box.Visible(); }));
     for (int Index = 0; Index < TMoreSwitchRows::Count; ++Index) {
         const TMoreSwitchRows::TRow Row = Form->MoreRows.Row(Index);
         EXPECT_EQ(Row.Box.Visible(), Row.Switch == Policies::psDropShadow || Row.Switch == Policies::psMenuAnimation) << Row.Switch;

@@ -571,8 +571,9 @@ std::wstring StoredText(const wchar_t* Name)
 }
 
 // Dark mode chosen in the dialog: its row shows in the flyout below the design's, its own hotkey
-// makes Windows and the apps dark and brings back the mix the user had, and the choice survives a
-// restart. Until the user switched it, nothing of the mode was written.
+// makes Windows and the apps dark and brings back the mix the user had, the choice survives a
+// restart, and the row follows another program's change. Until the user switched it, nothing of
+// the mode was written.
 TEST_F(Program, ADarkModeRowAndItsHotKeyChosenInTheDialogWorkAndSurviveARestart)
 {
     const TPersonalizeValues Personalize;
@@ -617,10 +618,15 @@ TEST_F(Program, ADarkModeRowAndItsHotKeyChosenInTheDialogWorkAndSurviveARestart)
     EXPECT_FALSE(Held(MOD_CONTROL | MOD_ALT, VK_F8)) << "given up with the program";
     Form = Start();
     ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ButtonsOf(Form).size() == 6; })) << "the chosen rows after a restart";
     Boxes = ButtonsOf(Form);
-    ASSERT_EQ(Boxes.size(), 6u) << "the chosen rows after a restart";
     EXPECT_EQ(WindowText(Boxes[5]), L" Dark mode ");
     EXPECT_TRUE(Held(MOD_CONTROL | MOD_ALT, VK_F8)) << "and the chosen hotkey";
+    // Made dark by another program, announced as Windows' Settings announces it: the row follows.
+    EXPECT_FALSE(Checked(Boxes[5]));
+    TPersonalizeValues::Write(L"AppsUseLightTheme", 0);
+    BroadcastSettingChange(0, L"ImmersiveColorSet");
+    EXPECT_TRUE(WaitUntil([&] { return Checked(Boxes[5]); }));
     PostMessageW(Form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Resident.WaitForExit(), 0u);
 }
