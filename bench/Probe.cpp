@@ -200,7 +200,8 @@ void MeasureSolvane(DWORD ProcessId, const std::wstring& LinuxPid, int Toggles)
 {
     HWND Form = FindProcessWindow(L"TSolvaneForm", ProcessId);
     const std::vector<HWND> Boxes = ButtonsOf(Form);
-    if (!Form || Boxes.size() != 5 || !Shell.IconWindow) {
+    // The design's five rows first, then any the user chose.
+    if (!Form || Boxes.size() < 5 || !Shell.IconWindow) {
         std::printf("error no_flyout\n");
         return;
     }
