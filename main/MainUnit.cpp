@@ -965,14 +965,30 @@ void TSolvaneForm::FollowMoreSwitches()
         if (const TMoreSwitchRows::TRow Row = MoreRows.Row(Index); FShown[Row.Switch] || Row.Box.Visible()) Rows.push_back(Row);
     // The design's rows alone: nothing to read, nothing to lay out again.
     if (Rows.empty()) return;
-    PanelConfig.DisableAlign();
+    struct TRead {
+        bool Available, Shown, Value;
+    };
+    std::vector<TRead> Reads;
+    bool Changed = false;
     for (const TMoreSwitchRows::TRow& Row : Rows) {
         const Switches::TSwitchInfo& Owner = Switches::Of(Row.Switch);
         const bool Available = FShown[Row.Switch] && Owner.Available();
-        SwitchChanged(Row.Locker, Row.Box, Row.Item, Available, Available && Owner.Read());
+        const bool Shown = Available && !Managed.Removed(Row.Switch), Value = Available && Owner.Read();
+        Reads.push_back({Available, Shown, Value});
+        Changed = Changed || Row.Box.Visible() != Shown || Row.Item.Visible() != Shown || Row.Box.Checked() != Value || Row.Item.Checked() != Value;
+    }
+    // Windows broadcasts every change to every program: the rows are laid out again only when
+    // one of their switches changed, so a click elsewhere costs no layout of every row.
+    if (Changed) {
+        PanelConfig.DisableAlign();
+        for (size_t Index = 0; Index < Rows.size(); ++Index)
+            SwitchChanged(Rows[Index].Locker, Rows[Index].Box, Rows[Index].Item, Reads[Index].Available, Reads[Index].Value);
+        PanelConfig.EnableAlign();
+    }
+    for (const TMoreSwitchRows::TRow& Row : Rows) {
         const bool Changeable = SwitchChangeable(Row.Switch);
+        if (Row.Box.Enabled() == Changeable && Row.Item.Enabled() == Changeable) continue;
         Row.Box.SetEnabled(Changeable);
         Row.Item.SetEnabled(Changeable);
     }
-    PanelConfig.EnableAlign();
 }

@@ -277,6 +277,8 @@ TEST_F(MainForm, EverySwitchShownFitsItsCaptionsAtEveryTextSize)
     Choices::TShown Every{};
     Every.fill(true);
     ASSERT_TRUE(Choices::WriteShown(Every));
+    // With UI effects on, no row is greyed, and Tab reaches every one.
+    SetSwitch(&TSolvane::UIEffects, &TSolvane::SetUIEffects, true);
     Create();
     ASSERT_TRUE(WaitUntil([&] { return Form->MoreRows.Row(0).Box.Visible(); }));
     std::vector<Core::UI::Controls::TCheckBox*> Rows;
@@ -284,7 +286,8 @@ TEST_F(MainForm, EverySwitchShownFitsItsCaptionsAtEveryTextSize)
         if (auto* Box = dynamic_cast<Core::UI::Controls::TCheckBox*>(Control); Box && Box->Visible()) Rows.push_back(Box);
     ASSERT_GT(Rows.size(), 10u) << "the switches of this Windows";
     for (size_t Row = 1; Row < Rows.size(); ++Row)
-        EXPECT_EQ(GetNextDlgTabItem(Form->Handle(), Rows[Row - 1]->Handle(), FALSE), Rows[Row]->Handle()) << "Tab from row " << Row;
+        EXPECT_EQ(GetNextDlgTabItem(Form->Handle(), Rows[Row - 1]->Handle(), FALSE), Rows[Row]->Handle())
+            << "Tab from row " << Row << ": " << testing::PrintToString(Rows[Row - 1]->Caption());
     for (const DWORD Percent : {100u, 150u, 225u}) {
         SCOPED_TRACE(Percent);
         TTextSize Larger(Percent);
