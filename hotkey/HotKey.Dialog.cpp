@@ -244,7 +244,13 @@ void Select(HWND Dialog, TDialogState& State, int Row)
     Item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     Item.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(List(Dialog), LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&Item));
-    SendMessageW(List(Dialog), LVM_ENSUREVISIBLE, Row, FALSE);
+    // Scrolled to only when out of sight: Wine's list loses its painting when asked to scroll to a
+    // row in sight.
+    RECT Shown{}, Client{};
+    Shown.left = LVIR_BOUNDS;
+    SendMessageW(List(Dialog), LVM_GETITEMRECT, Row, reinterpret_cast<LPARAM>(&Shown));
+    GetClientRect(List(Dialog), &Client);
+    if (Shown.top < Client.top || Shown.bottom > Client.bottom) SendMessageW(List(Dialog), LVM_ENSUREVISIBLE, Row, FALSE);
     State.Current = Row;
     ShowCurrent(Dialog, State);
 }
