@@ -462,17 +462,35 @@ bool ReadyForAPicture(HWND Dialog)
     return true;
 }
 
+// Whether the list shows its rows: more of it than its background's colour.
+bool ListPainted(HWND Dialog)
+{
+    const TScreenPixels List = CaptureWindow(GetDlgItem(Dialog, IDC_LIST));
+    return !List.Pixels.empty() && List.Count(List.At(List.Width / 2, List.Height - 3)) < List.Pixels.size() * 9 / 10;
+}
+
 void CALLBACK ShootOpenDialog(HWND, UINT, UINT_PTR Timer, DWORD)
 {
+    static bool Selected = false;
+    static int Ticks = 0;
     HWND Dialog = FindWindowW(L"#32770", nullptr);
-    if (!Dialog || !IsWindowVisible(Dialog) || !ReadyForAPicture(Dialog)) return;
+    if (!Dialog || !IsWindowVisible(Dialog)) return;
+    if (!Selected) {
+        if (!ReadyForAPicture(Dialog)) return;
+        wchar_t Text[256] = {};
+        GetWindowTextW(Dialog, Text, 256);
+        DialogTitle = Text;
+        SelectRow(Dialog, Policies::psDarkMode);
+        DialogState = RowState(Dialog);
+        RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        Selected = true;
+        return;
+    }
+    // As the buttons, the list's rows reach the screen a little later, for at most a hundred ticks.
+    if (!ListPainted(Dialog) && ++Ticks < 100) return;
     KillTimer(nullptr, Timer);
-    wchar_t Text[256] = {};
-    GetWindowTextW(Dialog, Text, 256);
-    DialogTitle = Text;
-    SelectRow(Dialog, Policies::psDarkMode);
-    DialogState = RowState(Dialog);
-    RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    Selected = false;
+    Ticks = 0;
     DialogShotSaved = SaveWindowScreenshot(Dialog, DialogShotPath);
     // Asked again from the tray menu while it is open: no second dialog.
     const int Before = CountProcessDialogs();
