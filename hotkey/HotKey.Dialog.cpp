@@ -50,12 +50,18 @@ int TextWidth(HWND Dialog, const std::wstring& Text)
     return static_cast<int>(SendMessageW(List(Dialog), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(Text.c_str())));
 }
 
-// The hotkey column as wide as the widest combination or its heading; the switches' column takes
-// the rest, so that no scroll bar is needed across.
+int ColumnMargin(const TDialogState& State) { return Scaled(14, State.Dpi); }
+
+// As wide as the widest combination or its heading.
+int HotKeyColumnWidth(HWND Dialog, const TDialogState& State)
+{
+    return std::max(TextWidth(Dialog, TLang::GetString(420)), TextWidth(Dialog, WidestHotKey.ToString())) + ColumnMargin(State);
+}
+
+// The switches' column takes what the hotkey column leaves, so that no scroll bar is needed across.
 void SizeColumns(HWND Dialog, const TDialogState& State)
 {
-    const int Margin = Scaled(14, State.Dpi);
-    const int HotKeyWidth = std::max(TextWidth(Dialog, TLang::GetString(420)), TextWidth(Dialog, WidestHotKey.ToString())) + Margin;
+    const int HotKeyWidth = HotKeyColumnWidth(Dialog, State), Margin = ColumnMargin(State);
     RECT Client{};
     GetClientRect(List(Dialog), &Client);
     SendMessageW(List(Dialog), LVM_SETCOLUMNWIDTH, lcHotKey, HotKeyWidth);
@@ -68,9 +74,9 @@ void FitListToCaptions(HWND Dialog, const TDialogState& State)
 {
     int Widest = TextWidth(Dialog, TLang::GetString(419));
     for (const THotKeyRow& Row : State.Rows) Widest = std::max(Widest, TextWidth(Dialog, Row.Caption));
-    const int CheckBox = GetSystemMetrics(SM_CXSMICON) + Scaled(8, State.Dpi), Margin = Scaled(14, State.Dpi);
-    const int HotKeyWidth = std::max(TextWidth(Dialog, TLang::GetString(420)), TextWidth(Dialog, WidestHotKey.ToString())) + Margin;
-    const int Needed = Widest + CheckBox + Margin + HotKeyWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+    const int CheckBox = GetSystemMetrics(SM_CXSMICON) + Scaled(8, State.Dpi);
+    const int Needed = Widest + CheckBox + ColumnMargin(State) + HotKeyColumnWidth(Dialog, State) + GetSystemMetrics(SM_CXVSCROLL) +
+                       2 * GetSystemMetrics(SM_CXEDGE);
     RECT ListRect{};
     GetWindowRect(List(Dialog), &ListRect);
     const int Missing = Needed - (ListRect.right - ListRect.left);
@@ -486,10 +492,9 @@ void THotKeyDialog::Update(const std::vector<THotKeyRow>& Rows)
     State->Chosen[State->Current] = ReadRow(FWindow);
     for (int Row = 0; Row < static_cast<int>(Rows.size()); ++Row) {
         const bool Edited = State->Chosen[Row] != State->Rows[Row].Value;
-        const bool Shown = ItemChecked(FWindow, Row);
         if (!Rows[Row].Managed && !State->Rows[Row].Managed && Edited) continue;
+        // The ticks stay the user's: the list holds them, not the rows.
         State->Rows[Row] = Rows[Row];
-        State->Rows[Row].Shown = Shown;
         State->Chosen[Row] = Rows[Row].Value;
         ShowHotKeyInList(FWindow, *State, Row);
     }

@@ -1,7 +1,7 @@
 #include "Main.Choices.h"
 
-#include "Autorun.h"
 #include "Core.Handles.h"
+#include "Desktop.Switches.h"
 #include "HotKey.Settings.h"
 
 namespace Choices {
@@ -52,7 +52,7 @@ THotKeyValue DefaultHotKey(Policies::TSwitch Switch) noexcept
 TShown DefaultShown() noexcept
 {
     TShown Shown{};
-    for (int Switch = 0; Switch < Policies::SwitchCount; ++Switch) Shown[Switch] = Switch < Policies::psDarkMode;
+    for (const Switches::TSwitchInfo& Info : Switches::All()) Shown[Info.Switch] = Info.ShownByDefault;
     return Shown;
 }
 
@@ -72,9 +72,7 @@ TShown ShownFromText(std::wstring_view Text)
     TShown Shown{};
     while (!Text.empty()) {
         const size_t Comma = Text.find(L',');
-        const std::wstring Name(Text.substr(0, Comma));
-        for (int Switch = 0; Switch < Policies::SwitchCount; ++Switch)
-            if (SameIgnoringAsciiCase(Name, Policies::SwitchNames[Switch])) Shown[Switch] = true;
+        if (const Switches::TSwitchInfo* Info = Switches::Find(Text.substr(0, Comma))) Shown[Info->Switch] = true;
         Text = Comma == std::wstring_view::npos ? std::wstring_view() : Text.substr(Comma + 1);
     }
     return Shown;

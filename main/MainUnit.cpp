@@ -69,14 +69,6 @@ std::wstring LangText(UINT Id) { return TLang::GetValues(Id); }
 
 std::wstring HeldCaption(const std::wstring& Caption, bool Held) { return Held ? TManagedSettings::ManagedCaption(Caption) : Caption; }
 
-// A switch's caption as a list names it: without the access key's mark.
-std::wstring PlainCaption(UINT TextId)
-{
-    std::wstring Caption = LangText(TextId);
-    std::erase(Caption, L'&');
-    return Caption;
-}
-
 std::wstring TrayHint(bool WallpaperHidden) { return LangText(1) + L"\r\n" + LangText(WallpaperHidden ? 5 : 4); }
 
 bool WriteDword(HKEY Key, const wchar_t* Name, DWORD Value)
@@ -840,7 +832,8 @@ void TSolvaneForm::ApplyHotKeyPolicies()
         InForce.push_back(Managed.HotKey(Switch, FOwnHotKeys[Switch]));
     }
     HotKeyRules::PutInForce(*HotKeyHandler, Indexes, InForce);
-    THotKeyDialog::Update(HotKeyRows(ChoosableSwitches()));
+    // The dialog's rows are made only for an open dialog: every policy broadcast comes here.
+    if (THotKeyDialog::Open()) THotKeyDialog::Update(HotKeyRows(ChoosableSwitches()));
 }
 
 std::vector<Policies::TSwitch> TSolvaneForm::ChoosableSwitches() const
@@ -859,7 +852,8 @@ std::vector<THotKeyRow> TSolvaneForm::HotKeyRows(const std::vector<Policies::TSw
     for (const Policies::TSwitch Switch : Switches) {
         const int Index = Choices::HotKeyIndex(Switch);
         Rows.push_back({HotKeyHandler->GetHotKey(Index), Choices::DefaultHotKey(Switch), HotKeyHandler->Registered(Index), Managed.HotKeyManaged(Switch),
-                        PlainCaption(Switches::Of(Switch).TextId), FShown[Switch], Switches::Of(Switch).ShownByDefault});
+                        Accessibility::NameFromText(LangText(Switches::Of(Switch).TextId)), FShown[Switch],
+                        Switches::Of(Switch).ShownByDefault});
     }
     return Rows;
 }
@@ -966,7 +960,7 @@ void TSolvaneForm::FollowMoreSwitches()
     // The design's rows alone: nothing to read, nothing to lay out again.
     if (Rows.empty()) return;
     struct TRead {
-        bool Available, Shown, Value;
+        bool Available, Value;
     };
     std::vector<TRead> Reads;
     bool Changed = false;
@@ -974,7 +968,7 @@ void TSolvaneForm::FollowMoreSwitches()
         const Switches::TSwitchInfo& Owner = Switches::Of(Row.Switch);
         const bool Available = FShown[Row.Switch] && Owner.Available();
         const bool Shown = Available && !Managed.Removed(Row.Switch), Value = Available && Owner.Read();
-        Reads.push_back({Available, Shown, Value});
+        Reads.push_back({Available, Value});
         Changed = Changed || Row.Box.Visible() != Shown || Row.Item.Visible() != Shown || Row.Box.Checked() != Value || Row.Item.Checked() != Value;
     }
     // Windows broadcasts every change to every program: the rows are laid out again only when

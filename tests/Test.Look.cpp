@@ -768,6 +768,19 @@ void CALLBACK ShootOpenMenu(HWND, UINT, UINT_PTR Timer, DWORD)
     EndMenu();
 }
 
+// Photographs the flyout, then its tray menu, which closes the flyout; the flyout shows again.
+void ShootFlyoutAndMenu(TSolvaneForm& Form, const std::wstring& Flyout, const std::wstring& Menu)
+{
+    EXPECT_TRUE(SaveWindowScreenshot(Form.Handle(), Flyout)) << "flyout";
+    MenuShotPath = Menu;
+    MenuShotSaved = false;
+    SetTimer(nullptr, 0, 50, &ShootOpenMenu);
+    Form.PopupMenuTray.Popup(1200, 700);
+    EXPECT_TRUE(MenuShotSaved) << "menu";
+    ShowWindow(Form.Handle(), SW_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form.Handle()) != FALSE; }));
+}
+
 TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
 {
     // For a person to look at: the flyout and the tray menu in the light, dark and high-contrast
@@ -779,14 +792,7 @@ TEST_F(FlyoutLook, ScreenshotsOfEveryLook)
                                 std::to_wstring(ScreenDpi()) + L".png";
     auto Shoot = [&](const std::wstring& Look) {
         Settle();
-        EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\look-" + Look + Suffix)) << "flyout " << Look.size();
-        MenuShotPath = Folder + L"\\look-menu-" + Look + Suffix;
-        MenuShotSaved = false;
-        SetTimer(nullptr, 0, 50, &ShootOpenMenu);
-        Form->PopupMenuTray.Popup(1200, 700);
-        EXPECT_TRUE(MenuShotSaved) << "menu";
-        ShowWindow(Form->Handle(), SW_RESTORE);
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->Handle()) != FALSE; }));
+        ShootFlyoutAndMenu(*Form, Folder + L"\\look-" + Look + Suffix, Folder + L"\\look-menu-" + Look + Suffix);
     };
     CreateAndShow();
     Shoot(L"light");
@@ -836,14 +842,7 @@ TEST_F(FlyoutLook, ScreenshotsWithEverySwitchAndBeforeAndAfterItsDarkModeIsClick
         ASSERT_TRUE(Needed);
         EXPECT_LE(Needed->cx, Box->Width()) << "cut: " << testing::PrintToString(Box->Caption());
     }
-    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\every-switch" + Suffix));
-    MenuShotPath = Folder + L"\\every-switch-menu" + Suffix;
-    MenuShotSaved = false;
-    SetTimer(nullptr, 0, 50, &ShootOpenMenu);
-    Form->PopupMenuTray.Popup(1200, 700);
-    EXPECT_TRUE(MenuShotSaved) << "menu";
-    ShowWindow(Form->Handle(), SW_RESTORE);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->Handle()) != FALSE; }));
+    ShootFlyoutAndMenu(*Form, Folder + L"\\every-switch" + Suffix, Folder + L"\\every-switch-menu" + Suffix);
     Settle();
 
     const TScreenPixels Before = CaptureWindow(Form->Handle());
@@ -890,12 +889,7 @@ TEST_F(FlyoutLook, ScreenshotsOfTheManagedFlyout)
     const std::optional<SIZE> Needed = Form->CheckBoxSkypeCorners.PreferredSize();
     ASSERT_TRUE(Needed);
     EXPECT_LE(Needed->cx, Form->CheckBoxSkypeCorners.Width());
-    EXPECT_TRUE(SaveWindowScreenshot(Form->Handle(), Folder + L"\\managed" + Suffix));
-    MenuShotPath = Folder + L"\\managed-menu" + Suffix;
-    MenuShotSaved = false;
-    SetTimer(nullptr, 0, 50, &ShootOpenMenu);
-    Form->PopupMenuTray.Popup(1200, 700);
-    EXPECT_TRUE(MenuShotSaved) << "menu";
+    ShootFlyoutAndMenu(*Form, Folder + L"\\managed" + Suffix, Folder + L"\\managed-menu" + Suffix);
     std::printf("screenshots: %ls\\managed*%ls\n", Folder.c_str(), Suffix.c_str());
 }
 
